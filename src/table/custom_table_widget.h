@@ -1,0 +1,20 @@
+// The articulation table: the toolkit's table widget, with Backspace clearing the selected cells.
+#ifndef VELMORA_TABLE_CUSTOM_TABLE_WIDGET_H
+#define VELMORA_TABLE_CUSTOM_TABLE_WIDGET_H
+
+#include <QTableWidget>
+
+namespace velmora {
+
+class CustomTableWidget : public QTableWidget {
+    Q_OBJECT
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace velmora
+
+#endif

@@ -1,0 +1,24 @@
+// The two JSON texts: the indented trace of a loaded document, and the one-line clipboard text's strings.
+#ifndef VELMORA_FILES_JSON_TEXT_H
+#define VELMORA_FILES_JSON_TEXT_H
+
+#include "files/plist_value.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmora {
+
+// A JSON string literal in ASCII: quotes, backslashes, \n \r \t \b \f escaped by their short escapes,
+// every other character outside 0x20..0x7E as \u with four lowercase hex digits (surrogate pairs above
+// U+FFFF).
+QByteArray json_quote(const QString& text);
+
+// The document as JSON: two spaces per level, one member or element per line, members in document order,
+// empty arrays and dictionaries as [] and {}, ASCII only. Fails, giving false and a short `reason`, for a
+// date, data or uid value, which JSON cannot express.
+bool trace_json(const PlistValue& root, QByteArray* out, QString* reason);
+
+} // namespace velmora
+
+#endif

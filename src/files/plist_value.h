@@ -1,0 +1,93 @@
+// A property-list document value: dictionary (keys in file order), array, text, integer, real, boolean,
+// date, data, and the binary form's unique-identifier reference.
+#ifndef VELMORA_FILES_PLIST_VALUE_H
+#define VELMORA_FILES_PLIST_VALUE_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class PlistValue {
+public:
+    enum class Kind { dict, array, string, integer, real, boolean, date, data, uid };
+
+    // An empty dictionary.
+    PlistValue() = default;
+
+    static PlistValue make_dict();
+    static PlistValue make_array();
+    static PlistValue make_string(const QString& text);
+    static PlistValue make_integer(qint64 value);
+    // Any integer from -2^63 to 2^64-1: a sign and a magnitude (magnitude <= 2^63 when negative).
+    static PlistValue make_integer(bool negative, quint64 magnitude);
+    static PlistValue make_real(double value);
+    static PlistValue make_boolean(bool value);
+    // Dates are held as seconds since 2001-01-01 00:00:00 UTC, as the binary form stores them.
+    static PlistValue make_date(double seconds_since_2001);
+    static PlistValue make_date(const QDateTime& utc);
+    static PlistValue make_data(const QByteArray& bytes);
+    static PlistValue make_uid(quint64 value);
+
+    Kind kind() const { return value_kind; }
+    bool is_dict() const { return value_kind == Kind::dict; }
+    bool is_array() const { return value_kind == Kind::array; }
+    bool is_string() const { return value_kind == Kind::string; }
+    bool is_integer() const { return value_kind == Kind::integer; }
+
+    // Text of a string value (empty for other kinds).
+    const QString& text() const { return string_value; }
+    // Integer parts; for booleans magnitude is 0 or 1, for uids the reference number.
+    bool integer_negative() const { return negative; }
+    quint64 integer_magnitude() const { return magnitude; }
+    // The integer as 64-bit signed, or nullopt when it lies above 2^63-1 (or the value is no integer).
+    std::optional<qint64> to_int64() const;
+    // Decimal digits of an integer, with "-" when negative.
+    QString integer_text() const;
+    double real() const { return number; }
+    bool boolean() const { return magnitude != 0; }
+    double date_seconds() const { return number; }
+    QDateTime date_time() const;
+    const QByteArray& data() const { return bytes; }
+    quint64 uid() const { return magnitude; }
+
+    // Dictionary entries in file order, and array elements.
+    int size() const { return static_cast<int>(items.size()); }
+    const QString& key_at(int i) const { return keys.at(static_cast<size_t>(i)); }
+    const PlistValue& at(int i) const { return items.at(static_cast<size_t>(i)); }
+    PlistValue& at(int i) { return items.at(static_cast<size_t>(i)); }
+    // The value under `key` in a dictionary, or nullptr.
+    const PlistValue* find(const QString& key) const;
+    // Sets `key` in a dictionary: a key already present keeps its place and takes the new value.
+    void insert(const QString& key, PlistValue value);
+    // Appends an entry to a dictionary without looking for the key (readers check duplicates themselves).
+    void append_entry(const QString& key, PlistValue value);
+    void append(PlistValue value);
+    void reserve(int count);
+
+    // Deep equality: same kind and same content (dictionaries compare keys and order).
+    bool operator==(const PlistValue& other) const;
+    bool operator!=(const PlistValue& other) const { return !(*this == other); }
+
+private:
+    Kind value_kind = Kind::dict;
+    bool negative = false;
+    quint64 magnitude = 0;
+    double number = 0.0;
+    QString string_value;
+    QByteArray bytes;
+    std::vector<QString> keys;
+    std::vector<PlistValue> items;
+};
+
+// Names a value's kind for messages: "dict", "array", "string", "integer", "real", "boolean", "date",
+// "data", "uid".
+QString kind_name(PlistValue::Kind kind);
+
+} // namespace velmora
+
+#endif

@@ -12,7 +12,8 @@ QStringList* capture = nullptr;
 void console_line(const QString& line)
 {
     if (capture) {
-        capture->append(line);
+        // a captured text of several lines counts as those lines, as a reader of the output sees them
+        capture->append(line.split(QLatin1Char('\n')));
         return;
     }
     QByteArray bytes = line.toUtf8();

@@ -8,7 +8,7 @@
 namespace velmora {
 
 // Writes `line` and a line feed to standard output as UTF-8 and flushes, so a pipe sees each line at once.
-// While a capture list is set, the line is appended to it instead.
+// While a capture list is set, the line (split at line feeds) is appended to it instead.
 void console_line(const QString& line);
 
 // Sends the following lines into `lines` (tests); nullptr restores standard output.

@@ -1,0 +1,347 @@
+// The articulation set document and the table's row values.
+#include "articulation_document.h"
+
+#include "table/int_text.h"
+#include "table/midi_vocabulary.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// The shortest text that reads back as the same double, laid out as Python prints floats.
+QString real_text(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const int e_at = scientific.indexOf(QLatin1Char('e'));
+    QString mantissa = scientific.left(e_at);
+    const int exponent = scientific.mid(e_at + 1).toInt();
+    const bool negative = mantissa.startsWith(QLatin1Char('-'));
+    if (negative)
+        mantissa.remove(0, 1);
+    const QString digits = QString(mantissa).remove(QLatin1Char('.'));
+    QString body;
+    if (exponent >= 16 || exponent < -4) {
+        body = digits.left(1);
+        if (digits.size() > 1)
+            body += QLatin1Char('.') + digits.mid(1);
+        body += (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) +
+                QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+    } else if (exponent < 0) {
+        body = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= exponent + 1) {
+        body = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0')) + QStringLiteral(".0");
+    } else {
+        body = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+    }
+    return negative ? QLatin1Char('-') + body : body;
+}
+
+QString quoted_text(const QString& text)
+{
+    const QChar quote = text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) ? QLatin1Char('"')
+                                                                                              : QLatin1Char('\'');
+    QString out(quote);
+    for (const QChar ch : text) {
+        if (ch == quote || ch == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + QString(ch);
+        else if (ch == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (ch == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (ch == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out + quote;
+}
+
+// The key under which pairing compares an "ID": kinds never equal each other, a missing "ID" has its own.
+QString id_key(const PlistValue* id)
+{
+    if (!id)
+        return QStringLiteral("none");
+    if (id->is_string())
+        return QStringLiteral("s:") + id->text();
+    if (id->is_integer())
+        return QStringLiteral("i:") + id->integer_text();
+    return kind_name(id->kind()) + QLatin1Char(':') + record_text(*id);
+}
+
+const PlistValue* array_or_null(const PlistValue& root, const QString& key, bool* wrong_kind)
+{
+    const PlistValue* value = root.find(key);
+    if (value && !value->is_array()) {
+        *wrong_kind = true;
+        return nullptr;
+    }
+    return value;
+}
+
+} // namespace
+
+QString cell_text(const PlistValue& value)
+{
+    switch (value.kind()) {
+    case PlistValue::Kind::string:
+        return value.text();
+    case PlistValue::Kind::integer:
+        return value.integer_text();
+    case PlistValue::Kind::boolean:
+        return value.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case PlistValue::Kind::real:
+        return real_text(value.real());
+    default:
+        return record_text(value);
+    }
+}
+
+QString record_text(const PlistValue& value)
+{
+    switch (value.kind()) {
+    case PlistValue::Kind::dict: {
+        QStringList parts;
+        for (int i = 0; i < value.size(); ++i)
+            parts.append(quoted_text(value.key_at(i)) + QStringLiteral(": ") + record_text(value.at(i)));
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case PlistValue::Kind::array: {
+        QStringList parts;
+        for (int i = 0; i < value.size(); ++i)
+            parts.append(record_text(value.at(i)));
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case PlistValue::Kind::string:
+        return quoted_text(value.text());
+    case PlistValue::Kind::date:
+        return value.date_time().toString(Qt::ISODate);
+    case PlistValue::Kind::data:
+        return QStringLiteral("b'") + QString::fromLatin1(value.data().toHex()) + QLatin1Char('\'');
+    case PlistValue::Kind::uid:
+        return QStringLiteral("UID(%1)").arg(value.uid());
+    default:
+        return cell_text(value);
+    }
+}
+
+std::optional<QString> channel_text(const PlistValue& stored)
+{
+    switch (stored.kind()) {
+    case PlistValue::Kind::integer: {
+        // the stored range reaches 2^64-1, so the shown number may need one more bit
+        const __int128 magnitude = static_cast<__int128>(stored.integer_magnitude());
+        const __int128 shown = (stored.integer_negative() ? -magnitude : magnitude) + 1;
+        const unsigned __int128 shown_magnitude =
+            static_cast<unsigned __int128>(shown < 0 ? -shown : shown);
+        QString digits;
+        unsigned __int128 rest = shown_magnitude;
+        do {
+            digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(rest % 10))));
+            rest /= 10;
+        } while (rest != 0);
+        return shown < 0 ? QLatin1Char('-') + digits : digits;
+    }
+    case PlistValue::Kind::boolean:
+        return QString::number(stored.boolean() ? 2 : 1);
+    case PlistValue::Kind::real:
+        return real_text(stored.real() + 1.0);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> check_document(const PlistValue& root)
+{
+    if (!root.is_dict())
+        return QStringLiteral("The root of the file is a %1, not a dictionary").arg(kind_name(root.kind()));
+    bool wrong_kind = false;
+    const PlistValue* articulations = array_or_null(root, QStringLiteral("Articulations"), &wrong_kind);
+    if (wrong_kind)
+        return QStringLiteral("\"Articulations\" is not an array");
+    const PlistValue* switches = array_or_null(root, QStringLiteral("Switches"), &wrong_kind);
+    if (wrong_kind)
+        return QStringLiteral("\"Switches\" is not an array");
+    if (!articulations)
+        return std::nullopt;
+    const PlistValue no_switches = PlistValue::make_array();
+    const PlistValue& switch_list = switches ? *switches : no_switches;
+    int first_non_dict = switch_list.size();
+    for (int i = 0; i < switch_list.size(); ++i) {
+        if (!switch_list.at(i).is_dict()) {
+            first_non_dict = i;
+            break;
+        }
+    }
+    const SwitchIndex index(switch_list);
+    for (int row = 0; row < articulations->size(); ++row) {
+        const PlistValue& articulation = articulations->at(row);
+        if (!articulation.is_dict())
+            return QStringLiteral("Articulation %1 is a %2, not a dictionary")
+                .arg(row)
+                .arg(kind_name(articulation.kind()));
+        const PlistValue* channel = articulation.find(QStringLiteral("MidiChannel"));
+        if (channel && !channel_text(*channel))
+            return QStringLiteral("The MIDI channel of articulation %1 is not a number").arg(row);
+        const PlistValue* output = articulation.find(QStringLiteral("Output"));
+        if (output && output->is_array())
+            output = output->size() > 0 ? &output->at(0) : nullptr;
+        const PlistValue* output_channel =
+            output && output->is_dict() ? output->find(QStringLiteral("MidiChannel")) : nullptr;
+        if (output_channel && !channel_text(*output_channel))
+            return QStringLiteral("The output MIDI channel of articulation %1 is not a number").arg(row);
+        const int match = index.find(articulation);
+        if (first_non_dict < (match < 0 ? switch_list.size() : match))
+            return QStringLiteral("Switch %1 is a %2, not a dictionary")
+                .arg(first_non_dict)
+                .arg(kind_name(switch_list.at(first_non_dict).kind()));
+    }
+    return std::nullopt;
+}
+
+SwitchIndex::SwitchIndex(const PlistValue& switches)
+{
+    for (int i = 0; i < switches.size(); ++i) {
+        const PlistValue& candidate = switches.at(i);
+        if (!candidate.is_dict())
+            continue;
+        const QString key = id_key(candidate.find(QStringLiteral("ID")));
+        if (!first_by_id.contains(key))
+            first_by_id.insert(key, i);
+    }
+}
+
+int SwitchIndex::find(const PlistValue& articulation) const
+{
+    return first_by_id.value(id_key(articulation.find(QStringLiteral("ID"))), -1);
+}
+
+void add_if_not_empty(PlistValue& dict, const QString& key, const std::optional<PlistValue>& value)
+{
+    if (!value || (value->is_string() && value->text().isEmpty()))
+        return;
+    dict.insert(key, *value);
+}
+
+std::optional<PlistValue> safe_str(const std::optional<QString>& cell)
+{
+    if (!cell || cell->isEmpty())
+        return std::nullopt;
+    return PlistValue::make_string(*cell);
+}
+
+std::optional<PlistValue> safe_int(const std::optional<QString>& cell, QString* reason, const QStringList* names)
+{
+    if (!cell || cell->isEmpty())
+        return std::nullopt;
+    if (names) {
+        const int position = names == &MIDI_NOTES ? note_index(*cell) : static_cast<int>(names->indexOf(*cell));
+        if (position < 0)
+            return std::nullopt;
+        return PlistValue::make_integer(position);
+    }
+    const std::optional<QString> digits = read_int_digits(*cell);
+    if (!digits)
+        return std::nullopt;
+    const bool negative = digits->startsWith(QLatin1Char('-'));
+    bool fits = false;
+    const quint64 magnitude = digits->mid(negative ? 1 : 0).toULongLong(&fits);
+    // the file holds integers from -2^63 to 2^64-1
+    if (!fits || (negative && magnitude > (quint64(1) << 63))) {
+        if (reason && reason->isEmpty())
+            *reason = QStringLiteral("The number %1 is too large for the file").arg(*digits);
+        return std::nullopt;
+    }
+    return PlistValue::make_integer(negative, magnitude);
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+// Channels are shown 1-16 and stored 0-15: the larger of 0 and the shown number minus 1.
+std::optional<PlistValue> stored_channel(const std::optional<QString>& cell, QString* reason)
+{
+    const std::optional<PlistValue> shown = safe_int(cell, reason);
+    if (!shown)
+        return std::nullopt;
+    if (shown->integer_negative() || shown->integer_magnitude() == 0)
+        return PlistValue::make_integer(0);
+    return PlistValue::make_integer(false, shown->integer_magnitude() - 1);
+}
+
+// "MB1" by the row's status: a note position under a note status, an integer under "Controller", else none.
+std::optional<PlistValue> first_data_byte(const RowTexts& row, int type_column, QString* reason)
+{
+    const QString status = row[static_cast<size_t>(type_column)].value_or(QString());
+    const std::optional<QString>& selector = row[static_cast<size_t>(type_column + 1)];
+    if (is_note_status(status))
+        return safe_int(selector, reason, &MIDI_NOTES);
+    if (is_controller_status(status))
+        return safe_int(selector, reason);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, QString* reason)
+{
+    QString fault;
+    PlistValue articulations = PlistValue::make_array();
+    PlistValue switches = PlistValue::make_array();
+    articulations.reserve(static_cast<int>(rows.size()));
+    switches.reserve(static_cast<int>(rows.size()));
+    for (const RowTexts& row : rows) {
+        PlistValue articulation = PlistValue::make_dict();
+        PlistValue output = PlistValue::make_dict();
+        PlistValue switch_dict = PlistValue::make_dict();
+        add_if_not_empty(articulation, QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
+        add_if_not_empty(articulation, QStringLiteral("Name"), safe_str(row[1]));
+        add_if_not_empty(articulation, QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));
+        add_if_not_empty(articulation, QStringLiteral("ID"), safe_int(row[13], &fault));
+        add_if_not_empty(output, QStringLiteral("Status"), safe_str(row[3]));
+        add_if_not_empty(output, QStringLiteral("MB1"), first_data_byte(row, 3, &fault));
+        add_if_not_empty(output, QStringLiteral("ValueLow"), safe_int(row[5], &fault));
+        add_if_not_empty(output, QStringLiteral("MidiChannel"), stored_channel(row[6], &fault));
+        if (output.size() > 0) {
+            PlistValue output_list = PlistValue::make_array();
+            output_list.append(std::move(output));
+            articulation.insert(QStringLiteral("Output"), std::move(output_list));
+        }
+        add_if_not_empty(articulation, QStringLiteral("Symbol"), safe_str(row[12]));
+        if (articulation.size() > 0)
+            articulations.append(std::move(articulation));
+        add_if_not_empty(switch_dict, QStringLiteral("Status"), safe_str(row[7]));
+        add_if_not_empty(switch_dict, QStringLiteral("MB1"), first_data_byte(row, 7, &fault));
+        add_if_not_empty(switch_dict, QStringLiteral("Mode"), safe_str(row[9]));
+        add_if_not_empty(switch_dict, QStringLiteral("ValueLow"), safe_int(row[10], &fault));
+        add_if_not_empty(switch_dict, QStringLiteral("ValueHigh"), safe_int(row[11], &fault));
+        add_if_not_empty(switch_dict, QStringLiteral("ID"), safe_int(row[14], &fault));
+        if (switch_dict.size() > 0)
+            switches.append(std::move(switch_dict));
+        if (!fault.isEmpty()) {
+            if (reason)
+                *reason = fault;
+            return std::nullopt;
+        }
+    }
+    PlistValue root = PlistValue::make_dict();
+    root.insert(QStringLiteral("SwitchingEnabled"), PlistValue::make_integer(1));
+    root.insert(QStringLiteral("Articulations"), std::move(articulations));
+    root.insert(QStringLiteral("Switches"), std::move(switches));
+    return root;
+}
+
+} // namespace velmora

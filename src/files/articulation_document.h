@@ -1,0 +1,69 @@
+// The articulation set document and the table's row values: checking a loaded document, the text forms
+// the loader shows, and building the document that a save writes.
+#ifndef VELMORA_FILES_ARTICULATION_DOCUMENT_H
+#define VELMORA_FILES_ARTICULATION_DOCUMENT_H
+
+#include "files/plist_value.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr int COLUMN_COUNT = 15;
+
+// The text a cell receives from a file value: a text unchanged, an integer in decimal, a boolean as
+// "True"/"False", a real as its shortest round-trip form ("1.0", "1e+16"), arrays and dictionaries as
+// record_text gives them.
+QString cell_text(const PlistValue& value);
+
+// A readable key and value form of a value for the console: {'Name': 'Legato', 'ID': 1001}.
+QString record_text(const PlistValue& value);
+
+// The shown channel text of a stored "MidiChannel" (the value plus 1), or nullopt when the value is not a
+// number (integer, real or boolean).
+std::optional<QString> channel_text(const PlistValue& stored);
+
+// Looks for every fault that filling the table from `root` would meet, before the table is touched:
+// a root that is not a dictionary, "Articulations" or "Switches" that is neither an array nor missing, an
+// articulation that is not a dictionary, a "MidiChannel" that is not a number, and a switch that is not a
+// dictionary met by the pairing search before its match. Gives the short reason, or nullopt.
+std::optional<QString> check_document(const PlistValue& root);
+
+// Pairs articulations with switches by "ID": for every articulation, the position in `switches` of the
+// first switch whose "ID" equals its own (a missing "ID" equals only a missing "ID"; integers equal only
+// integers of the same number, texts only the same text), or -1. Runs in time linear in both arrays.
+class SwitchIndex {
+public:
+    explicit SwitchIndex(const PlistValue& switches);
+    int find(const PlistValue& articulation) const;
+
+private:
+    QHash<QString, int> first_by_id;
+};
+
+// The texts of one table row as the save reads them: nullopt for a cell without an item.
+using RowTexts = std::array<std::optional<QString>, COLUMN_COUNT>;
+
+// Stores `value` under `key` unless it is nullopt or the empty text.
+void add_if_not_empty(PlistValue& dict, const QString& key, const std::optional<PlistValue>& value);
+
+// The text of a cell, or nullopt when there is no cell or its text is empty.
+std::optional<PlistValue> safe_str(const std::optional<QString>& cell);
+
+// A cell read as a whole number (any width; `reason` set when it lies outside -2^63..2^64-1), or, with
+// `names`, as the position of the first name equal to the whole text; nullopt when it does not read.
+std::optional<PlistValue> safe_int(const std::optional<QString>& cell, QString* reason,
+                                   const QStringList* names = nullptr);
+
+// Builds the document a save writes from the rows: "SwitchingEnabled" 1 and the two arrays (the caller
+// adds "Name"). Gives nullopt and a reason when an integer does not fit the file.
+std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, QString* reason);
+
+} // namespace velmora
+
+#endif

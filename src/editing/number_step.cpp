@@ -1,0 +1,133 @@
+// The counting rules of Batch Increase, kept free of any table so they can be checked on their own.
+#include "number_step.h"
+
+#include "table/int_text.h"
+#include "table/midi_vocabulary.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr qint64 CHANNEL_COUNT = MIDI_CHANNEL_MAX - MIDI_CHANNEL_MIN + 1;
+
+// The remainder of a division whose result lies in 0..divisor-1 also for a negative dividend.
+qint64 floored_mod(qint64 dividend, qint64 divisor)
+{
+    const qint64 rest = dividend % divisor;
+    return rest < 0 ? rest + divisor : rest;
+}
+
+} // namespace
+
+BatchRule batch_rule(int column)
+{
+    switch (column) {
+    case 0:
+    case 13:
+    case 14:
+        return BatchRule::unbounded;
+    case 2:
+    case 6:
+        return BatchRule::channel;
+    case 5:
+    case 10:
+    case 11:
+        return BatchRule::value;
+    case 4:
+    case 8:
+        return BatchRule::note;
+    default:
+        return BatchRule::refused;
+    }
+}
+
+std::optional<qint64> counted_value(BatchRule rule, qint64 start, qint64 offset)
+{
+    if (offset < 0)
+        return std::nullopt;
+    switch (rule) {
+    case BatchRule::unbounded: {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(start, offset, &sum))
+            return std::nullopt;
+        return sum;
+    }
+    case BatchRule::channel: {
+        // ((start + offset - 1) mod 16) + 1, reduced first so that no sum can overflow
+        const qint64 reduced = floored_mod(start, CHANNEL_COUNT) + floored_mod(offset, CHANNEL_COUNT) - 1;
+        return floored_mod(reduced, CHANNEL_COUNT) + MIDI_CHANNEL_MIN;
+    }
+    case BatchRule::value: {
+        // a start at or above the top stays there; below it, adding a non-negative offset cannot overflow
+        if (start >= MIDI_VALUE_MAX)
+            return MIDI_VALUE_MAX;
+        return qBound<qint64>(MIDI_VALUE_MIN, start + offset, MIDI_VALUE_MAX);
+    }
+    case BatchRule::note:
+    case BatchRule::refused:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<qint64>> counted_run(BatchRule rule, qint64 start, int count)
+{
+    QList<qint64> values;
+    values.reserve(count);
+    for (int offset = 0; offset < count; ++offset) {
+        const std::optional<qint64> value = counted_value(rule, start, offset);
+        if (!value)
+            return std::nullopt;
+        values.append(*value);
+    }
+    return values;
+}
+
+int stepped_note(int start, qint64 offset)
+{
+    return static_cast<int>(
+        floored_mod(floored_mod(start, MIDI_NOTE_COUNT) + floored_mod(offset, MIDI_NOTE_COUNT), MIDI_NOTE_COUNT));
+}
+
+bool is_integer_value(const QVariant& value)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+NoteStart read_note_start(const QVariant& value)
+{
+    const QString none = QStringLiteral("None");
+    if (is_integer_value(value)) {
+        if (value.type() == QVariant::ULongLong && value.toULongLong() >= MIDI_NOTE_COUNT)
+            return {std::nullopt, QString::number(value.toULongLong())};
+        const qint64 number = value.toLongLong();
+        if (number >= 0 && number < MIDI_NOTE_COUNT)
+            return {static_cast<int>(number), QString()};
+        return {std::nullopt, QString::number(number)};
+    }
+    if (value.type() != QVariant::String)
+        return {std::nullopt, none};
+    const QString text = value.toString();
+    const int named = note_index(text);
+    if (named >= 0)
+        return {named, QString()};
+    // an integer text of any width: its plain digits are shown when it is no note
+    const std::optional<QString> digits = read_int_digits(text);
+    if (!digits)
+        return {std::nullopt, none};
+    bool ok = false;
+    const int number = digits->toInt(&ok);
+    if (ok && number >= 0 && number < MIDI_NOTE_COUNT)
+        return {number, QString()};
+    return {std::nullopt, *digits};
+}
+
+} // namespace velmora

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace velmora {
 
@@ -26,7 +27,24 @@ struct PlistReadResult {
     QString reason;
 
     bool ok() const { return fault == Fault::none; }
+
+    static PlistReadResult success(PlistValue root)
+    {
+        PlistReadResult result;
+        result.value = std::move(root);
+        return result;
+    }
+    static PlistReadResult failure(Fault kind, const QString& why)
+    {
+        PlistReadResult result;
+        result.fault = kind;
+        result.reason = why;
+        return result;
+    }
 };
+
+// Dictionaries and arrays nested deeper than this are refused by both readers.
+inline constexpr int PLIST_MAX_DEPTH = 512;
 
 // Reads a whole property list. With PlistForm::detect: "bplist00" means binary; "<?xml" or "<plist"
 // (also after a UTF-8 or UTF-16 byte-order mark, the prefix then in that encoding, no white space skipped)

@@ -1,0 +1,392 @@
+// Reading the XML form of a property list: QXmlStreamReader does the XML, this file the property-list
+// structure on top of it, without recursion (an explicit stack of open dictionaries and arrays).
+#include "plist_xml_reader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+using Fault = PlistReadResult::Fault;
+
+// Texts quoted in a reason are cut to this many characters.
+constexpr int QUOTED_TEXT_LIMIT = 40;
+
+QString quoted(const QString& text)
+{
+    if (text.size() <= QUOTED_TEXT_LIMIT)
+        return text;
+    return text.left(QUOTED_TEXT_LIMIT) + QStringLiteral("...");
+}
+
+QString tag(const QString& name)
+{
+    return QLatin1Char('<') + name + QLatin1Char('>');
+}
+
+int digit_value(QChar c, int base)
+{
+    const ushort u = c.unicode();
+    int value = 99;
+    if (u >= '0' && u <= '9')
+        value = u - '0';
+    else if (u >= 'a' && u <= 'f')
+        value = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+        value = u - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+enum class IntegerText { ok, invalid, out_of_range };
+
+// Decimal digits, or hexadecimal after "0x", with an optional sign and white space around.
+IntegerText read_integer(const QString& raw, PlistValue* out)
+{
+    const QString text = raw.trimmed();
+    int pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
+        negative = text[pos] == QLatin1Char('-');
+        ++pos;
+    }
+    int base = 10;
+    if (text.midRef(pos, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
+        base = 16;
+        pos += 2;
+    }
+    if (pos == text.size())
+        return IntegerText::invalid;
+    quint64 magnitude = 0;
+    bool overflow = false;
+    for (; pos < text.size(); ++pos) {
+        const int digit = digit_value(text[pos], base);
+        if (digit < 0)
+            return IntegerText::invalid;
+        const quint64 max = std::numeric_limits<quint64>::max();
+        if (magnitude > (max - static_cast<quint64>(digit)) / static_cast<quint64>(base))
+            overflow = true;
+        magnitude = magnitude * static_cast<quint64>(base) + static_cast<quint64>(digit);
+    }
+    // integers range from -2^63 to 2^64-1
+    if (overflow || (negative && magnitude > (quint64(1) << 63)))
+        return IntegerText::out_of_range;
+    *out = PlistValue::make_integer(negative, magnitude);
+    return IntegerText::ok;
+}
+
+// Decimal with an optional exponent, or nan, inf and infinity in any case; white space around is allowed.
+bool read_real(const QString& raw, double* out)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    const QString text = raw.trimmed().toLower();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QString word = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    if (word == QLatin1String("nan")) {
+        *out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (word == QLatin1String("inf") || word == QLatin1String("infinity")) {
+        *out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (!decimal.match(text).hasMatch())
+        return false;
+    // too large reads as infinity and too small as zero, so the conversion's own verdict is not needed
+    *out = QLocale::c().toDouble(text);
+    return true;
+}
+
+// Dates are written "YYYY-MM-DDTHH:MM:SSZ", always in UTC.
+bool read_date(const QString& raw, PlistValue* out)
+{
+    static const QRegularExpression iso(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})Z$"));
+    const QRegularExpressionMatch match = iso.match(raw.trimmed());
+    if (!match.hasMatch())
+        return false;
+    const QDate date(match.capturedRef(1).toInt(), match.capturedRef(2).toInt(), match.capturedRef(3).toInt());
+    const QTime time(match.capturedRef(4).toInt(), match.capturedRef(5).toInt(), match.capturedRef(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return false;
+    *out = PlistValue::make_date(QDateTime(date, time, Qt::UTC));
+    return true;
+}
+
+// Base64, with white space allowed anywhere inside.
+bool read_data(const QString& raw, PlistValue* out)
+{
+    QByteArray packed;
+    packed.reserve(raw.size());
+    for (const QChar c : raw) {
+        const ushort u = c.unicode();
+        if (u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v')
+            continue;
+        if (u > 0x7F)
+            return false;
+        packed.append(static_cast<char>(u));
+    }
+    const auto decoded =
+        QByteArray::fromBase64Encoding(packed, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return false;
+    *out = PlistValue::make_data(decoded.decoded);
+    return true;
+}
+
+class XmlPlistParser {
+public:
+    explicit XmlPlistParser(const QByteArray& content) : reader(content) { reader.setNamespaceProcessing(false); }
+    PlistReadResult parse();
+
+private:
+    // An open dictionary or array; a dictionary remembers where each key stands to catch repeated keys.
+    struct Frame {
+        PlistValue value;
+        bool is_dict = false;
+        bool has_key = false;
+        QString key;
+        QHash<QString, int> positions;
+    };
+
+    bool handle_token();
+    bool handle_start();
+    bool handle_end();
+    bool read_scalar(const QString& name, PlistValue* out);
+    bool read_text(const QString& element, QString* out);
+    bool add_value(PlistValue value);
+    bool fail(Fault kind, const QString& why);
+    QString where() const;
+
+    QXmlStreamReader reader;
+    std::vector<Frame> stack;
+    std::optional<PlistValue> root;
+    bool in_plist = false;
+    Fault fault = Fault::none;
+    QString reason;
+};
+
+PlistReadResult XmlPlistParser::parse()
+{
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!handle_token())
+            break;
+    }
+    // stop at once for entities, so that nothing declared is ever expanded
+    if (fault == Fault::entities)
+        return PlistReadResult::failure(fault, reason);
+    // a syntax error anywhere outranks a structure fault found before it
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
+        return PlistReadResult::failure(
+            Fault::not_well_formed,
+            QStringLiteral("XML syntax error at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
+    }
+    if (fault != Fault::none)
+        return PlistReadResult::failure(fault, reason);
+    if (!root)
+        return PlistReadResult::failure(Fault::structure, QStringLiteral("No value in <plist>"));
+    return PlistReadResult::success(std::move(*root));
+}
+
+bool XmlPlistParser::fail(Fault kind, const QString& why)
+{
+    fault = kind;
+    reason = why;
+    return false;
+}
+
+QString XmlPlistParser::where() const
+{
+    if (stack.empty())
+        return tag(QStringLiteral("plist"));
+    return tag(stack.back().is_dict ? QStringLiteral("dict") : QStringLiteral("array"));
+}
+
+// Gives false when reading must stop: a fault, or the XML reader's own error.
+bool XmlPlistParser::handle_token()
+{
+    switch (reader.tokenType()) {
+    case QXmlStreamReader::StartElement:
+        return handle_start();
+    case QXmlStreamReader::EndElement:
+        return handle_end();
+    case QXmlStreamReader::Characters:
+        if (reader.isWhitespace())
+            return true;
+        return fail(Fault::structure,
+                    QStringLiteral("Unexpected text in %1: %2").arg(where(), quoted(reader.text().toString())));
+    case QXmlStreamReader::DTD:
+        // the internal subset may declare parameter entities, which the XML reader does not list
+        if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+            return fail(Fault::entities, QStringLiteral("Entity declarations are not allowed"));
+        return true;
+    case QXmlStreamReader::EntityReference:
+        return fail(Fault::structure, QStringLiteral("Unresolved entity reference: &%1;").arg(reader.name()));
+    case QXmlStreamReader::Invalid:
+        return false;
+    default:
+        // document start and end, comments, processing instructions
+        return true;
+    }
+}
+
+bool XmlPlistParser::handle_start()
+{
+    const QString name = reader.qualifiedName().toString();
+    if (!in_plist) {
+        if (name != QLatin1String("plist"))
+            return fail(Fault::structure,
+                        QStringLiteral("Expected <plist> as the root element, found %1").arg(tag(name)));
+        in_plist = true;
+        return true;
+    }
+    const bool is_key = name == QLatin1String("key");
+    if (!stack.empty() && stack.back().is_dict) {
+        Frame& top = stack.back();
+        if (!top.has_key) {
+            if (!is_key)
+                return fail(Fault::structure, QStringLiteral("Expected a key, found %1").arg(tag(name)));
+            top.has_key = true;
+            return read_text(name, &top.key);
+        }
+        if (is_key)
+            return fail(Fault::structure, QStringLiteral("Key without a value: %1").arg(quoted(top.key)));
+    } else if (is_key) {
+        return fail(Fault::structure, QStringLiteral("Key outside a dictionary"));
+    }
+    if (name == QLatin1String("dict") || name == QLatin1String("array")) {
+        if (stack.size() >= static_cast<size_t>(PLIST_MAX_DEPTH))
+            return fail(Fault::structure, QStringLiteral("Nesting deeper than %1 levels").arg(PLIST_MAX_DEPTH));
+        Frame frame;
+        frame.is_dict = name == QLatin1String("dict");
+        frame.value = frame.is_dict ? PlistValue::make_dict() : PlistValue::make_array();
+        stack.push_back(std::move(frame));
+        return true;
+    }
+    PlistValue value;
+    if (!read_scalar(name, &value))
+        return false;
+    return add_value(std::move(value));
+}
+
+// Only </dict>, </array> and </plist> come here: the other elements are read whole where they start.
+bool XmlPlistParser::handle_end()
+{
+    if (stack.empty()) {
+        if (!root)
+            return fail(Fault::structure, QStringLiteral("No value in <plist>"));
+        return true;
+    }
+    Frame done = std::move(stack.back());
+    stack.pop_back();
+    if (done.is_dict && done.has_key)
+        return fail(Fault::structure, QStringLiteral("Key without a value: %1").arg(quoted(done.key)));
+    return add_value(std::move(done.value));
+}
+
+bool XmlPlistParser::read_scalar(const QString& name, PlistValue* out)
+{
+    static const QStringList known = {QStringLiteral("string"), QStringLiteral("integer"), QStringLiteral("real"),
+                                      QStringLiteral("date"),   QStringLiteral("data"),    QStringLiteral("true"),
+                                      QStringLiteral("false")};
+    if (!known.contains(name))
+        return fail(Fault::structure, QStringLiteral("Unknown element: %1").arg(tag(name)));
+    QString text;
+    if (!read_text(name, &text))
+        return false;
+    if (name == QLatin1String("string")) {
+        *out = PlistValue::make_string(text);
+    } else if (name == QLatin1String("true") || name == QLatin1String("false")) {
+        *out = PlistValue::make_boolean(name == QLatin1String("true"));
+    } else if (name == QLatin1String("integer")) {
+        const IntegerText verdict = read_integer(text, out);
+        if (verdict == IntegerText::invalid)
+            return fail(Fault::structure, QStringLiteral("Invalid integer value: %1").arg(quoted(text)));
+        if (verdict == IntegerText::out_of_range)
+            return fail(Fault::structure, QStringLiteral("Integer out of range: %1").arg(quoted(text)));
+    } else if (name == QLatin1String("real")) {
+        double number = 0.0;
+        if (!read_real(text, &number))
+            return fail(Fault::structure, QStringLiteral("Invalid real value: %1").arg(quoted(text)));
+        *out = PlistValue::make_real(number);
+    } else if (name == QLatin1String("date")) {
+        if (!read_date(text, out))
+            return fail(Fault::structure, QStringLiteral("Invalid date value: %1").arg(quoted(text)));
+    } else if (!read_data(text, out)) {
+        return fail(Fault::structure, QStringLiteral("Invalid data value: %1").arg(quoted(text.trimmed())));
+    }
+    return true;
+}
+
+// The text of an element up to its end tag; comments and processing instructions inside are skipped.
+bool XmlPlistParser::read_text(const QString& element, QString* out)
+{
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+            out->append(reader.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            return true;
+        case QXmlStreamReader::StartElement:
+            return fail(Fault::structure, QStringLiteral("Unexpected element %1 inside %2")
+                                              .arg(tag(reader.qualifiedName().toString()), tag(element)));
+        case QXmlStreamReader::EntityReference:
+            return fail(Fault::structure, QStringLiteral("Unresolved entity reference: &%1;").arg(reader.name()));
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// A repeated key keeps its first place and takes the last value.
+bool XmlPlistParser::add_value(PlistValue value)
+{
+    if (stack.empty()) {
+        if (root)
+            return fail(Fault::structure, QStringLiteral("More than one value in <plist>"));
+        root = std::move(value);
+        return true;
+    }
+    Frame& top = stack.back();
+    if (!top.is_dict) {
+        top.value.append(std::move(value));
+        return true;
+    }
+    const auto found = top.positions.constFind(top.key);
+    if (found != top.positions.constEnd()) {
+        top.value.at(*found) = std::move(value);
+    } else {
+        top.positions.insert(top.key, top.value.size());
+        top.value.append_entry(top.key, std::move(value));
+    }
+    top.has_key = false;
+    top.key.clear();
+    return true;
+}
+
+} // namespace
+
+PlistReadResult read_plist_xml(const QByteArray& content)
+{
+    XmlPlistParser parser(content);
+    return parser.parse();
+}
+
+} // namespace velmora

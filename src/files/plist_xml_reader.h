@@ -1,0 +1,21 @@
+// Reading the XML form of a property list with Qt's XML stream reader.
+#ifndef VELMORA_FILES_PLIST_XML_READER_H
+#define VELMORA_FILES_PLIST_XML_READER_H
+
+#include "files/plist_reader.h"
+
+#include <QByteArray>
+
+namespace velmora {
+
+// Reads `content` as an XML property list, in any encoding the XML reader recognises. Gives the root value,
+// or one of three faults: Fault::not_well_formed when the content is not well-formed XML (that fault wins
+// over any other found before the syntax error); Fault::entities when the document declares entities
+// (refused at its document type declaration, before anything is expanded; nothing external is fetched);
+// Fault::structure, with a short reason, for a broken property-list structure, an unreadable integer, real,
+// date or data text, an integer outside -2^63..2^64-1, or nesting deeper than PLIST_MAX_DEPTH.
+PlistReadResult read_plist_xml(const QByteArray& content);
+
+} // namespace velmora
+
+#endif

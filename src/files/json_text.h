@@ -19,6 +19,10 @@ QByteArray json_quote(const QString& text);
 // date, data or uid value, which JSON cannot express.
 bool trace_json(const PlistValue& root, QByteArray* out, QString* reason);
 
+// The shortest decimal text that reads back to the finite `value`, laid out as Python's repr() of a float:
+// "0.1", "100.0", "-0.0", "1e+16", "1e-05", "1.5e+300". Both the XML and the JSON texts write reals so.
+QByteArray shortest_real_text(double value);
+
 } // namespace velmora
 
 #endif

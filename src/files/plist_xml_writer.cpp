@@ -1,0 +1,332 @@
+// The XML property-list writer: tab indentation, keys in code-point order, the three entities, and the text
+// handed to the device in chunks while it is produced.
+#include "plist_xml_writer.h"
+
+#include "files/json_text.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QIODevice>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+const char HEADER[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\">\n";
+
+// the text goes to the device whenever this much has gathered
+constexpr int CHUNK_SIZE = 64 * 1024;
+
+// seconds from 2001-01-01 to 0001-01-01 and to 9999-12-31 23:59:59, the years a date line can show
+constexpr double FIRST_DATE_SECONDS = -63113904000.0;
+constexpr double LAST_DATE_SECONDS = 252423993599.0;
+
+// UTF-16 order differs from code-point order only where a surrogate meets a unit from U+E000 up
+inline ushort code_point_rank(ushort unit)
+{
+    if (unit < 0xd800)
+        return unit;
+    return unit >= 0xe000 ? static_cast<ushort>(unit - 0x800) : static_cast<ushort>(unit + 0x2000);
+}
+
+bool code_point_less(const QString& a, const QString& b)
+{
+    const int common = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (int i = 0; i < common; ++i) {
+        const ushort ua = pa[i].unicode();
+        const ushort ub = pb[i].unicode();
+        if (ua != ub)
+            return code_point_rank(ua) < code_point_rank(ub);
+    }
+    return a.size() < b.size();
+}
+
+QString unit_hex(ushort unit)
+{
+    return QString::number(unit, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+class XmlWriter {
+public:
+    XmlWriter(QIODevice* target, QString* fault) : device(target), reason(fault) { buffer.reserve(CHUNK_SIZE + 4096); }
+
+    bool write(const PlistValue& root);
+
+private:
+    struct Frame {
+        const PlistValue* container;
+        std::vector<int> order; // dictionary entries in key order
+        int next;
+    };
+
+    bool open_value(const PlistValue& value, int level);
+    bool write_text_element(const char* tag, const QString& text, int level);
+    bool append_escaped(const QString& text);
+    void write_integer(const PlistValue& value, int level);
+    void write_real(double value, int level);
+    bool write_date(double seconds, int level);
+    void write_data(const QByteArray& bytes, int level);
+    void indent(int level) { buffer.append(QByteArray(level, '\t')); }
+    bool flush();
+    bool flush_if_full() { return buffer.size() < CHUNK_SIZE || flush(); }
+    bool fail(const QString& why);
+
+    QIODevice* device;
+    QString* reason;
+    QByteArray buffer;
+    std::vector<Frame> stack;
+    bool device_failed = false;
+};
+
+bool XmlWriter::write(const PlistValue& root)
+{
+    buffer.append(HEADER);
+    if (!open_value(root, 0))
+        return false;
+    // an explicit stack, so a deeply nested document cannot exhaust the call stack
+    while (!stack.empty()) {
+        if (!flush_if_full())
+            return false;
+        Frame& top = stack.back();
+        const int level = static_cast<int>(stack.size());
+        const PlistValue& container = *top.container;
+        if (top.next == container.size()) {
+            indent(level - 1);
+            buffer.append(container.is_dict() ? "</dict>\n" : "</array>\n");
+            stack.pop_back();
+            continue;
+        }
+        const int index = container.is_dict() ? top.order[static_cast<size_t>(top.next)] : top.next;
+        ++top.next;
+        if (container.is_dict() && !write_text_element("key", container.key_at(index), level))
+            return false;
+        if (!open_value(container.at(index), level))
+            return false;
+    }
+    buffer.append("</plist>\n");
+    return flush();
+}
+
+// Writes a scalar's line, an empty container's tag, or a container's opening tag (pushing it on the stack).
+bool XmlWriter::open_value(const PlistValue& value, int level)
+{
+    switch (value.kind()) {
+    case PlistValue::Kind::dict:
+    case PlistValue::Kind::array: {
+        const bool dict = value.is_dict();
+        indent(level);
+        if (value.size() == 0) {
+            buffer.append(dict ? "<dict/>\n" : "<array/>\n");
+            return true;
+        }
+        buffer.append(dict ? "<dict>\n" : "<array>\n");
+        Frame frame{&value, {}, 0};
+        if (dict) {
+            frame.order.resize(static_cast<size_t>(value.size()));
+            for (int i = 0; i < value.size(); ++i)
+                frame.order[static_cast<size_t>(i)] = i;
+            std::stable_sort(frame.order.begin(), frame.order.end(),
+                             [&value](int a, int b) { return code_point_less(value.key_at(a), value.key_at(b)); });
+        }
+        stack.push_back(std::move(frame));
+        return true;
+    }
+    case PlistValue::Kind::string:
+        return write_text_element("string", value.text(), level);
+    case PlistValue::Kind::integer:
+        write_integer(value, level);
+        return true;
+    case PlistValue::Kind::real:
+        write_real(value.real(), level);
+        return true;
+    case PlistValue::Kind::boolean:
+        indent(level);
+        buffer.append(value.boolean() ? "<true/>\n" : "<false/>\n");
+        return true;
+    case PlistValue::Kind::date:
+        return write_date(value.date_seconds(), level);
+    case PlistValue::Kind::data:
+        write_data(value.data(), level);
+        return flush_if_full();
+    case PlistValue::Kind::uid:
+        break;
+    }
+    return fail(QStringLiteral("A uid value cannot be written as XML"));
+}
+
+bool XmlWriter::write_text_element(const char* tag, const QString& text, int level)
+{
+    indent(level);
+    buffer.append('<').append(tag).append('>');
+    if (!append_escaped(text))
+        return false;
+    buffer.append("</").append(tag).append(">\n");
+    return flush_if_full();
+}
+
+// Appends the text in UTF-8 with "&", "<" and ">" as entities and every carriage return (alone or before a
+// line feed) as one line feed; XML 1.0 cannot carry the other control characters, nor a lone surrogate.
+bool XmlWriter::append_escaped(const QString& text)
+{
+    const QChar* chars = text.constData();
+    const int count = text.size();
+    for (int i = 0; i < count; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c >= 0x80) {
+            if (c < 0x800) {
+                buffer.append(static_cast<char>(0xc0 | (c >> 6)));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < count && chars[i + 1].isLowSurrogate()) {
+                const uint code = QChar::surrogateToUcs4(c, chars[++i].unicode());
+                buffer.append(static_cast<char>(0xf0 | (code >> 18)));
+                buffer.append(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+                buffer.append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+                buffer.append(static_cast<char>(0x80 | (code & 0x3f)));
+                continue;
+            } else if (QChar::isSurrogate(c)) {
+                return fail(QStringLiteral("A text holds the unpaired surrogate U+%1").arg(unit_hex(c)));
+            } else {
+                buffer.append(static_cast<char>(0xe0 | (c >> 12)));
+                buffer.append(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+            }
+            buffer.append(static_cast<char>(0x80 | (c & 0x3f)));
+            continue;
+        }
+        switch (c) {
+        case '&':
+            buffer.append("&amp;", 5);
+            break;
+        case '<':
+            buffer.append("&lt;", 4);
+            break;
+        case '>':
+            buffer.append("&gt;", 4);
+            break;
+        case '\r':
+            buffer.append('\n');
+            if (i + 1 < count && chars[i + 1] == QLatin1Char('\n'))
+                ++i;
+            break;
+        default:
+            if (c < 0x20 && c != '\t' && c != '\n')
+                return fail(QStringLiteral("A text holds the control character U+%1").arg(unit_hex(c)));
+            buffer.append(static_cast<char>(c));
+        }
+    }
+    return true;
+}
+
+void XmlWriter::write_integer(const PlistValue& value, int level)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.integer_magnitude());
+    indent(level);
+    buffer.append("<integer>");
+    if (value.integer_negative())
+        buffer.append('-');
+    buffer.append(digits, static_cast<int>(end.ptr - digits)).append("</integer>\n");
+}
+
+void XmlWriter::write_real(double value, int level)
+{
+    indent(level);
+    buffer.append("<real>");
+    if (std::isnan(value))
+        buffer.append("nan");
+    else if (std::isinf(value))
+        buffer.append(value < 0 ? "-inf" : "inf");
+    else
+        buffer.append(shortest_real_text(value));
+    buffer.append("</real>\n");
+}
+
+// Dates are written to the whole second, the fraction dropped (rounded to microseconds first).
+bool XmlWriter::write_date(double seconds, int level)
+{
+    if (!(seconds >= FIRST_DATE_SECONDS && seconds < LAST_DATE_SECONDS + 1.0))
+        return fail(QStringLiteral("A date lies outside the years 1 to 9999"));
+    const qint64 micro = std::llround(seconds * 1e6);
+    const qint64 whole = micro >= 0 ? micro / 1000000 : -((-micro + 999999) / 1000000);
+    const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime moment = epoch.addSecs(whole);
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    char text[96];
+    std::snprintf(text, sizeof text, "<date>%04d-%02d-%02dT%02d:%02d:%02dZ</date>\n", date.year(), date.month(),
+                  date.day(), time.hour(), time.minute(), time.second());
+    indent(level);
+    buffer.append(text);
+    return true;
+}
+
+// Base64 lines stand at the level of the tags; a line holds at most 76 columns less the indentation (a tab
+// counting 8), never under 16, in whole groups of four characters.
+void XmlWriter::write_data(const QByteArray& bytes, int level)
+{
+    indent(level);
+    buffer.append("<data>\n");
+    const int line_length = std::max(16, 76 - 8 * level);
+    const int bytes_per_line = line_length / 4 * 3;
+    for (int start = 0; start < bytes.size(); start += bytes_per_line) {
+        indent(level);
+        buffer.append(QByteArray::fromRawData(bytes.constData() + start, std::min(bytes_per_line, bytes.size() - start))
+                          .toBase64());
+        buffer.append('\n');
+    }
+    indent(level);
+    buffer.append("</data>\n");
+}
+
+bool XmlWriter::flush()
+{
+    if (device_failed)
+        return false;
+    if (buffer.isEmpty())
+        return true;
+    const qint64 size = buffer.size();
+    const qint64 written = device->write(buffer);
+    buffer.resize(0);
+    if (written == size)
+        return true;
+    device_failed = true;
+    if (reason) {
+        const QString device_error = device->errorString();
+        *reason = device_error.isEmpty() ? QStringLiteral("The device refused a write") : device_error;
+    }
+    return false;
+}
+
+bool XmlWriter::fail(const QString& why)
+{
+    // what was produced before the fault still reaches the device
+    flush();
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+} // namespace
+
+bool write_plist_xml(const PlistValue& root, QIODevice* device, QString* reason)
+{
+    if (!device) {
+        if (reason)
+            *reason = QStringLiteral("No device to write to");
+        return false;
+    }
+    XmlWriter writer(device, reason);
+    return writer.write(root);
+}
+
+} // namespace velmora

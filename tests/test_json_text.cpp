@@ -1,0 +1,198 @@
+// The JSON texts: the indented trace of a loaded document, the quoted strings both texts use, and the text
+// of reals.
+#include "files/json_text.h"
+#include "files/plist_value.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace velmora;
+
+Q_DECLARE_METATYPE(velmora::PlistValue)
+
+namespace {
+
+PlistValue dict_of(const std::vector<std::pair<QString, PlistValue>>& entries)
+{
+    PlistValue dict = PlistValue::make_dict();
+    for (const auto& [key, value] : entries)
+        dict.append_entry(key, value);
+    return dict;
+}
+
+PlistValue array_of(const std::vector<PlistValue>& elements)
+{
+    PlistValue array = PlistValue::make_array();
+    for (const PlistValue& element : elements)
+        array.append(element);
+    return array;
+}
+
+} // namespace
+
+class TestJsonText : public QObject {
+    Q_OBJECT
+private slots:
+    void trace_of_small_document();
+    void trace_of_scalars_data();
+    void trace_of_scalars();
+    void trace_refuses_data();
+    void trace_refuses();
+    void quote_data();
+    void quote();
+    void real_text_data();
+    void real_text();
+};
+
+void TestJsonText::trace_of_small_document()
+{
+    // keys in document order, not sorted; the text matches json.dumps(doc, indent=2)
+    const PlistValue output = dict_of({{QStringLiteral("MB1"), PlistValue::make_integer(24)},
+                                       {QStringLiteral("Status"), PlistValue::make_string(QStringLiteral("Note On"))}});
+    const PlistValue articulation = dict_of({{QStringLiteral("ID"), PlistValue::make_integer(1001)},
+                                             {QStringLiteral("Output"), array_of({output})},
+                                             {QStringLiteral("Empty"), PlistValue::make_dict()}});
+    const PlistValue root =
+        dict_of({{QStringLiteral("Name"), PlistValue::make_string(QStringLiteral("Set \"1\""))},
+                 {QStringLiteral("SwitchingEnabled"), PlistValue::make_integer(1)},
+                 {QStringLiteral("Articulations"), array_of({articulation})},
+                 {QStringLiteral("Switches"), PlistValue::make_array()},
+                 {QStringLiteral("Reals"), array_of({PlistValue::make_real(0.5), PlistValue::make_real(1e16),
+                                                     PlistValue::make_real(std::numeric_limits<double>::quiet_NaN()),
+                                                     PlistValue::make_boolean(true), PlistValue::make_boolean(false)})},
+                 {QStringLiteral("Big"), array_of({PlistValue::make_integer(false, std::numeric_limits<quint64>::max()),
+                                                   PlistValue::make_integer(std::numeric_limits<qint64>::min())})}});
+    QByteArray json;
+    QString reason;
+    QVERIFY(trace_json(root, &json, &reason));
+    QCOMPARE(json, QByteArray("{\n"
+                              "  \"Name\": \"Set \\\"1\\\"\",\n"
+                              "  \"SwitchingEnabled\": 1,\n"
+                              "  \"Articulations\": [\n"
+                              "    {\n"
+                              "      \"ID\": 1001,\n"
+                              "      \"Output\": [\n"
+                              "        {\n"
+                              "          \"MB1\": 24,\n"
+                              "          \"Status\": \"Note On\"\n"
+                              "        }\n"
+                              "      ],\n"
+                              "      \"Empty\": {}\n"
+                              "    }\n"
+                              "  ],\n"
+                              "  \"Switches\": [],\n"
+                              "  \"Reals\": [\n"
+                              "    0.5,\n"
+                              "    1e+16,\n"
+                              "    NaN,\n"
+                              "    true,\n"
+                              "    false\n"
+                              "  ],\n"
+                              "  \"Big\": [\n"
+                              "    18446744073709551615,\n"
+                              "    -9223372036854775808\n"
+                              "  ]\n"
+                              "}"));
+}
+
+void TestJsonText::trace_of_scalars_data()
+{
+    QTest::addColumn<PlistValue>("root");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("empty dict root") << PlistValue::make_dict() << QByteArray("{}");
+    QTest::newRow("empty array root") << PlistValue::make_array() << QByteArray("[]");
+    QTest::newRow("text root") << PlistValue::make_string(QString::fromUtf8("\xc3\xa9")) << QByteArray("\"\\u00e9\"");
+    QTest::newRow("infinity as Python writes it")
+        << PlistValue::make_real(std::numeric_limits<double>::infinity()) << QByteArray("Infinity");
+    QTest::newRow("minus infinity") << PlistValue::make_real(-std::numeric_limits<double>::infinity())
+                                    << QByteArray("-Infinity");
+    QTest::newRow("keys are escaped") << dict_of({{QStringLiteral("a\"\n"), PlistValue::make_integer(-5)}})
+                                      << QByteArray("{\n  \"a\\\"\\n\": -5\n}");
+    QTest::newRow("nested empties") << array_of({PlistValue::make_array(), PlistValue::make_dict()})
+                                    << QByteArray("[\n  [],\n  {}\n]");
+}
+
+void TestJsonText::trace_of_scalars()
+{
+    QFETCH(PlistValue, root);
+    QFETCH(QByteArray, json);
+    QByteArray out;
+    QVERIFY(trace_json(root, &out, nullptr));
+    QCOMPARE(out, json);
+}
+
+void TestJsonText::trace_refuses_data()
+{
+    QTest::addColumn<PlistValue>("root");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("date deep inside") << dict_of({{QStringLiteral("a"), array_of({PlistValue::make_integer(1),
+                                                                                  PlistValue::make_date(0.0)})}})
+                                      << "Object of type date is not JSON serializable";
+    QTest::newRow("data") << array_of({PlistValue::make_data("xy")}) << "Object of type data is not JSON serializable";
+    QTest::newRow("uid at the root") << PlistValue::make_uid(1) << "Object of type uid is not JSON serializable";
+}
+
+void TestJsonText::trace_refuses()
+{
+    QFETCH(PlistValue, root);
+    QFETCH(QString, reason);
+    QByteArray out = "untouched";
+    QString why;
+    QVERIFY(!trace_json(root, &out, &why));
+    QCOMPARE(why, reason);
+    QCOMPARE(out, QByteArray("untouched"));
+}
+
+void TestJsonText::quote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("quoted");
+    QTest::newRow("plain") << QStringLiteral("Note On") << QByteArray("\"Note On\"");
+    QTest::newRow("empty") << QString() << QByteArray("\"\"");
+    QTest::newRow("quote and backslash") << QStringLiteral("\"\\") << QByteArray("\"\\\"\\\\\"");
+    QTest::newRow("slash stays") << QStringLiteral("/") << QByteArray("\"/\"");
+    QTest::newRow("short escapes") << QStringLiteral("\b\f\n\r\t") << QByteArray("\"\\b\\f\\n\\r\\t\"");
+    QTest::newRow("other controls as \\u") << QStringLiteral("\x01\x1f") << QByteArray("\"\\u0001\\u001f\"");
+    QTest::newRow("DEL escaped") << QStringLiteral("\x7f") << QByteArray("\"\\u007f\"");
+    QTest::newRow("non-ASCII lowercase hex")
+        << QString::fromUtf8("\xc3\xa9\xe2\x80\xa8\xef\xbb\xbf") << QByteArray("\"\\u00e9\\u2028\\ufeff\"");
+    QTest::newRow("non-BMP as surrogate pair")
+        << QString::fromUtf8("\xf0\x9d\x84\x9e") << QByteArray("\"\\ud834\\udd1e\"");
+}
+
+void TestJsonText::quote()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, quoted);
+    QCOMPARE(json_quote(text), quoted);
+}
+
+void TestJsonText::real_text_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("zero") << 0.0 << QByteArray("0.0");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("-0.0");
+    QTest::newRow("integral value keeps .0") << 100.0 << QByteArray("100.0");
+    QTest::newRow("shortest digits") << 0.1 << QByteArray("0.1");
+    QTest::newRow("sum shows its error") << 0.1 + 0.2 << QByteArray("0.30000000000000004");
+    QTest::newRow("1e15 still positional") << 1e15 << QByteArray("1000000000000000.0");
+    QTest::newRow("1e16 in exponent form") << 1e16 << QByteArray("1e+16");
+    QTest::newRow("1e-4 still positional") << 1e-4 << QByteArray("0.0001");
+    QTest::newRow("1e-5 in exponent form") << 1e-5 << QByteArray("1e-05");
+    QTest::newRow("mantissa with digits") << -1.5e300 << QByteArray("-1.5e+300");
+    QTest::newRow("smallest subnormal") << 5e-324 << QByteArray("5e-324");
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157e+308");
+    QTest::newRow("digits around the point") << 123.456 << QByteArray("123.456");
+}
+
+void TestJsonText::real_text()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(shortest_real_text(value), text);
+}
+
+QTEST_GUILESS_MAIN(TestJsonText)
+#include "test_json_text.moc"

@@ -58,10 +58,11 @@ std::optional<qint64> counted_value(BatchRule rule, qint64 start, qint64 offset)
         return floored_mod(reduced, CHANNEL_COUNT) + MIDI_CHANNEL_MIN;
     }
     case BatchRule::value: {
-        // a start at or above the top stays there; below it, adding a non-negative offset cannot overflow
-        if (start >= MIDI_VALUE_MAX)
+        // a sum beyond 64 bits lies above the top (the offset is never negative), so it is held at 127
+        qint64 sum = 0;
+        if (__builtin_add_overflow(start, offset, &sum))
             return MIDI_VALUE_MAX;
-        return qBound<qint64>(MIDI_VALUE_MIN, start + offset, MIDI_VALUE_MAX);
+        return qBound<qint64>(MIDI_VALUE_MIN, sum, MIDI_VALUE_MAX);
     }
     case BatchRule::note:
     case BatchRule::refused:

@@ -538,9 +538,11 @@ void TestLoadSave::success_dialog_with_and_without_image()
         SuccessDialog dialog(editor);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Success"));
         QCOMPARE(dialog.width(), 310);
-        QVERIFY(dialog.picture_label->pixmap() && !dialog.picture_label->pixmap()->isNull());
-        QVERIFY(dialog.picture_label->pixmap()->width() <= 140);
-        QVERIFY(dialog.picture_label->pixmap()->height() <= 275);
+        const QPixmap picture = dialog.picture_label->pixmap(Qt::ReturnByValue);
+        QVERIFY(!picture.isNull());
+        // scaled to the largest size within 140 by 275 that keeps the aspect ratio
+        QVERIFY(picture.width() == 140 || picture.height() == 275);
+        QVERIFY(picture.width() <= 140 && picture.height() <= 275);
         QCOMPARE(dialog.title_label->text(), QStringLiteral("File saved successfully!"));
         QVERIFY(dialog.message_label->text().contains(QStringLiteral(">buying me a coffee</a>")));
         QVERIFY(dialog.message_label->openExternalLinks());

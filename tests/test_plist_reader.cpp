@@ -1,88 +1,17 @@
-// Reading property lists: form detection, the XML and binary reading rules, their faults, hostile input,
-// the real corpus's XML and binary twins, and a cross-check against documents made by Python's plistlib.
+// Reading property lists: form detection, the XML reading rules and their three kinds of fault, an entity
+// bomb, and the nesting limit of both forms up to hostile depths.
 #include "files/plist_reader.h"
-#include "files/plist_xml_reader.h"
-#include "test_paths.h"
+#include "plist_test_support.h"
 
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
-#include <initializer_list>
 #include <limits>
-#include <utility>
 
 using namespace velmora;
+using namespace plist_test;
 using Fault = PlistReadResult::Fault;
 
-Q_DECLARE_METATYPE(velmora::PlistValue)
-Q_DECLARE_METATYPE(velmora::PlistReadResult::Fault)
-Q_DECLARE_METATYPE(velmora::PlistForm)
-
 namespace {
-
-// A readable one-line form of a value, for failure messages.
-QString describe(const PlistValue& value)
-{
-    QStringList parts;
-    switch (value.kind()) {
-    case PlistValue::Kind::dict:
-        for (int i = 0; i < value.size(); ++i)
-            parts << QLatin1Char('"') + value.key_at(i) + QStringLiteral("\": ") + describe(value.at(i));
-        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-    case PlistValue::Kind::array:
-        for (int i = 0; i < value.size(); ++i)
-            parts << describe(value.at(i));
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-    case PlistValue::Kind::string:
-        return QLatin1Char('"') + value.text() + QLatin1Char('"');
-    case PlistValue::Kind::integer:
-        return value.integer_text();
-    case PlistValue::Kind::real:
-        return QStringLiteral("real ") + QString::number(value.real(), 'g', 17);
-    case PlistValue::Kind::boolean:
-        return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
-    case PlistValue::Kind::date:
-        return QStringLiteral("date ") + QString::number(value.date_seconds(), 'g', 17);
-    case PlistValue::Kind::data:
-        return QStringLiteral("data ") + QString::fromLatin1(value.data().toHex());
-    case PlistValue::Kind::uid:
-        return QStringLiteral("uid ") + QString::number(value.uid());
-    }
-    return QString();
-}
-
-PlistValue text(const QString& value)
-{
-    return PlistValue::make_string(value);
-}
-
-PlistValue integer(qint64 value)
-{
-    return PlistValue::make_integer(value);
-}
-
-PlistValue array(std::initializer_list<PlistValue> items)
-{
-    PlistValue result = PlistValue::make_array();
-    for (const PlistValue& item : items)
-        result.append(item);
-    return result;
-}
-
-PlistValue dict(std::initializer_list<std::pair<QString, PlistValue>> entries)
-{
-    PlistValue result = PlistValue::make_dict();
-    for (const auto& entry : entries)
-        result.append_entry(entry.first, entry.second);
-    return result;
-}
 
 // A whole XML document as saved files have it, around the given inside of <plist>.
 QByteArray xml_doc(const QByteArray& body)
@@ -105,49 +34,6 @@ QByteArray utf16_with_bom(const QString& content, bool little_endian)
     return bytes;
 }
 
-QByteArray big_endian(quint64 value, int width)
-{
-    QByteArray bytes(width, '\0');
-    for (int i = width - 1; i >= 0; --i, value >>= 8)
-        bytes[i] = static_cast<char>(value & 0xFF);
-    return bytes;
-}
-
-// A binary property list from its objects' bytes, in index order; the offset table follows the objects.
-QByteArray build_binary(const QList<QByteArray>& objects, int offset_size = 1, int ref_size = 1, quint64 top = 0)
-{
-    QByteArray file("bplist00");
-    QList<quint64> offsets;
-    for (const QByteArray& object : objects) {
-        offsets << static_cast<quint64>(file.size());
-        file += object;
-    }
-    const quint64 offset_table = static_cast<quint64>(file.size());
-    for (const quint64 offset : offsets)
-        file += big_endian(offset, offset_size);
-    file += QByteArray(6, '\0');
-    file += static_cast<char>(offset_size);
-    file += static_cast<char>(ref_size);
-    file += big_endian(static_cast<quint64>(objects.size()), 8) + big_endian(top, 8) + big_endian(offset_table, 8);
-    return file;
-}
-
-// The same, from objects written in hex ("a2 01 02"), with 1-byte offsets and references.
-QByteArray build_hex(std::initializer_list<const char*> objects, quint64 top = 0)
-{
-    QList<QByteArray> bytes;
-    for (const char* object : objects)
-        bytes << QByteArray::fromHex(QByteArray(object).replace(' ', ""));
-    return build_binary(bytes, 1, 1, top);
-}
-
-// Overwrites bytes of a file; a negative position counts from the end (the trailer is the last 32 bytes).
-QByteArray patched(QByteArray file, int position, const QByteArray& bytes)
-{
-    file.replace(position < 0 ? file.size() + position : position, bytes.size(), bytes);
-    return file;
-}
-
 // A chain of arrays, each holding the next, `levels` deep (4-byte offsets and references).
 QByteArray binary_nested(int levels)
 {
@@ -163,60 +49,7 @@ QByteArray xml_nested(int levels)
     return xml_doc(QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels));
 }
 
-// The typed JSON form the cross-check script writes, back into a value.
-PlistValue from_typed_json(const QJsonValue& json)
-{
-    const QJsonObject object = json.toObject();
-    const QString kind = object.keys().value(0);
-    const QJsonValue inner = object.value(kind);
-    const QString payload = inner.toString();
-    if (kind == QLatin1String("dict")) {
-        PlistValue result = PlistValue::make_dict();
-        for (const QJsonValue entry : inner.toArray())
-            result.append_entry(entry.toArray().at(0).toString(), from_typed_json(entry.toArray().at(1)));
-        return result;
-    }
-    if (kind == QLatin1String("array")) {
-        PlistValue result = PlistValue::make_array();
-        for (const QJsonValue item : inner.toArray())
-            result.append(from_typed_json(item));
-        return result;
-    }
-    if (kind == QLatin1String("string"))
-        return text(payload);
-    if (kind == QLatin1String("integer")) {
-        const bool negative = payload.startsWith(QLatin1Char('-'));
-        return PlistValue::make_integer(negative, payload.mid(negative ? 1 : 0).toULongLong());
-    }
-    if (kind == QLatin1String("real")) {
-        const quint64 bits = payload.toULongLong(nullptr, 16);
-        double number = 0;
-        std::memcpy(&number, &bits, sizeof number);
-        return PlistValue::make_real(number);
-    }
-    if (kind == QLatin1String("boolean"))
-        return PlistValue::make_boolean(inner.toBool());
-    if (kind == QLatin1String("date"))
-        return PlistValue::make_date(static_cast<double>(payload.toLongLong()));
-    if (kind == QLatin1String("data"))
-        return PlistValue::make_data(QByteArray::fromBase64(payload.toLatin1()));
-    return PlistValue::make_uid(payload.toULongLong());
-}
-
-QByteArray file_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
-
-namespace QTest {
-template <> char* toString(const PlistValue& value)
-{
-    return qstrdup(describe(value).toUtf8().constData());
-}
-} // namespace QTest
 
 class TestPlistReader : public QObject {
     Q_OBJECT
@@ -228,18 +61,8 @@ private slots:
     void xml_faults_data();
     void xml_faults();
     void entity_expansion_bomb_is_refused();
-    void binary_reading_rules_data();
-    void binary_reading_rules();
-    void binary_damage_data();
-    void binary_damage();
     void nesting_limit_data();
     void nesting_limit();
-    void shared_containers_data();
-    void shared_containers();
-    void fixture_forms_read_alike();
-    void corpus_twins_read_alike();
-    void cross_check_with_plistlib();
-    void kept_fuzz_inputs_are_refused_or_read();
 };
 
 void TestPlistReader::form_detection_data()
@@ -480,138 +303,6 @@ void TestPlistReader::entity_expansion_bomb_is_refused()
     QCOMPARE(result.reason, QStringLiteral("Entity declarations are not allowed"));
 }
 
-void TestPlistReader::binary_reading_rules_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<PlistValue>("expected");
-
-    const quint64 max = std::numeric_limits<quint64>::max();
-    const qint64 min = std::numeric_limits<qint64>::min();
-    QTest::newRow("booleans") << build_hex({"a2 01 02", "09", "08"})
-                              << array({PlistValue::make_boolean(true), PlistValue::make_boolean(false)});
-    QTest::newRow("1-byte integer is unsigned") << build_hex({"10 ff"}) << integer(255);
-    QTest::newRow("2-byte integer is unsigned") << build_hex({"11 ffff"}) << integer(65535);
-    QTest::newRow("4-byte integer is unsigned") << build_hex({"12 ffffffff"}) << integer(4294967295);
-    QTest::newRow("8-byte integer is signed") << build_hex({"13 ffffffffffffffff"}) << integer(-1);
-    QTest::newRow("8-byte integer 2^63-1")
-        << build_hex({"13 7fffffffffffffff"}) << integer(std::numeric_limits<qint64>::max());
-    QTest::newRow("8-byte integer -2^63") << build_hex({"13 8000000000000000"}) << integer(min);
-    QTest::newRow("16-byte integer 2^64-1")
-        << build_hex({"14 0000000000000000 ffffffffffffffff"}) << PlistValue::make_integer(false, max);
-    QTest::newRow("16-byte integer -2^63") << build_hex({"14 ffffffffffffffff 8000000000000000"}) << integer(min);
-    QTest::newRow("16-byte integer -1") << build_hex({"14 ffffffffffffffff ffffffffffffffff"}) << integer(-1);
-    QTest::newRow("4-byte real") << build_hex({"22 3fc00000"}) << PlistValue::make_real(1.5);
-    QTest::newRow("8-byte real") << build_hex({"23 c002000000000000"}) << PlistValue::make_real(-2.25);
-    QTest::newRow("date counts seconds from 2001")
-        << build_hex({"33 40f5180000000000"}) << PlistValue::make_date(86400.0);
-    QTest::newRow("data") << build_hex({"43 00ff10"}) << PlistValue::make_data(QByteArray("\x00\xff\x10", 3));
-    QTest::newRow("data with its count in a following integer")
-        << build_hex({"4f 10 10 000102030405060708090a0b0c0d0e0f"})
-        << PlistValue::make_data(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
-    QTest::newRow("ASCII text") << build_hex({"53 616263"}) << text(QStringLiteral("abc"));
-    QTest::newRow("empty ASCII text") << build_hex({"50"}) << text(QString());
-    QTest::newRow("UTF-16 text with a surrogate pair")
-        << build_hex({"63 00e9 d83c dfbb"}) << text(QStringLiteral("\u00e9") + QString::fromUcs4(U"\U0001F3BB"));
-    QTest::newRow("1-byte reference") << build_hex({"80 07"}) << PlistValue::make_uid(7);
-    QTest::newRow("8-byte reference") << build_hex({"87 0000010000000000"}) << PlistValue::make_uid(quint64(1) << 40);
-    QTest::newRow("dictionary keeps file order")
-        << build_hex({"d2 01 02 03 04", "51 7a", "51 61", "10 01", "10 02"})
-        << dict({{QStringLiteral("z"), integer(1)}, {QStringLiteral("a"), integer(2)}});
-    QTest::newRow("repeated key keeps its first place and the last value")
-        << build_hex({"d3 01 02 01 03 04 05", "51 61", "51 62", "10 01", "10 02", "10 03"})
-        << dict({{QStringLiteral("a"), integer(3)}, {QStringLiteral("b"), integer(2)}});
-    QTest::newRow("array with its count in a following integer")
-        << build_hex({"af 10 10 01010101010101010101010101010101", "09"})
-        << array({PlistValue::make_boolean(true), PlistValue::make_boolean(true), PlistValue::make_boolean(true),
-                  PlistValue::make_boolean(true), PlistValue::make_boolean(true), PlistValue::make_boolean(true),
-                  PlistValue::make_boolean(true), PlistValue::make_boolean(true), PlistValue::make_boolean(true),
-                  PlistValue::make_boolean(true), PlistValue::make_boolean(true), PlistValue::make_boolean(true),
-                  PlistValue::make_boolean(true), PlistValue::make_boolean(true), PlistValue::make_boolean(true),
-                  PlistValue::make_boolean(true)});
-    QTest::newRow("one text referenced twice")
-        << build_hex({"a2 01 01", "51 61"}) << array({text(QStringLiteral("a")), text(QStringLiteral("a"))});
-    QTest::newRow("top object other than the first")
-        << build_hex({"51 61", "a1 00"}, 1) << array({text(QStringLiteral("a"))});
-    QTest::newRow("2-byte offsets and references")
-        << build_binary({QByteArray::fromHex("a2 0001 0001"), QByteArray::fromHex("10 05")}, 2, 2)
-        << array({integer(5), integer(5)});
-}
-
-void TestPlistReader::binary_reading_rules()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(PlistValue, expected);
-    const PlistReadResult result = read_plist(content);
-    QVERIFY2(result.ok(), qPrintable(result.reason));
-    QCOMPARE(*result.value, expected);
-}
-
-void TestPlistReader::binary_damage_data()
-{
-    QTest::addColumn<QByteArray>("content");
-
-    // objects: [ "a", true ]; offsets at 14, trailer at 17, 49 bytes in all
-    const QByteArray valid = build_hex({"a2 01 02", "51 61", "09"});
-    QVERIFY(read_plist(valid).ok());
-    QTest::newRow("header only") << QByteArray("bplist00");
-    QTest::newRow("cut inside the trailer") << valid.chopped(1);
-    QTest::newRow("cut inside the object table") << valid.left(12);
-    QTest::newRow("wrong header on request to read binary") << patched(valid, 0, "bplist01");
-    QTest::newRow("offset size 0") << patched(valid, -26, QByteArray(1, '\0'));
-    QTest::newRow("offset size 9") << patched(valid, -26, QByteArray(1, '\x09'));
-    QTest::newRow("reference size 0") << patched(valid, -25, QByteArray(1, '\0'));
-    QTest::newRow("no objects") << patched(valid, -24, big_endian(0, 8));
-    QTest::newRow("trailer claiming 2^60 objects") << patched(valid, -24, big_endian(quint64(1) << 60, 8));
-    QTest::newRow("trailer claiming 2^64-1 objects") << patched(valid, -24, big_endian(~quint64(0), 8));
-    QTest::newRow("top object out of range") << patched(valid, -16, big_endian(3, 8));
-    QTest::newRow("top object 2^63") << patched(valid, -16, big_endian(quint64(1) << 63, 8));
-    QTest::newRow("offset table inside the header") << patched(valid, -8, big_endian(4, 8));
-    QTest::newRow("offset table running into the trailer") << patched(valid, -8, big_endian(15, 8));
-    QTest::newRow("offset table beyond the data") << patched(valid, -8, big_endian(1000, 8));
-    QTest::newRow("offset table at 2^64-1") << patched(valid, -8, big_endian(~quint64(0), 8));
-    QTest::newRow("object offset inside the header") << patched(valid, 14, QByteArray(1, '\x02'));
-    QTest::newRow("object offset at the offset table") << patched(valid, 15, QByteArray(1, '\x0e'));
-    QTest::newRow("object offset beyond the data") << patched(valid, 16, QByteArray(1, '\xf0'));
-    QTest::newRow("reference to a missing object") << build_hex({"a1 05", "09"});
-    QTest::newRow("array holding itself") << build_hex({"a1 00"});
-    QTest::newRow("dictionary whose value is itself") << build_hex({"d1 01 00", "51 6b"});
-    QTest::newRow("two arrays holding each other") << build_hex({"a1 01", "a1 00"});
-    QTest::newRow("dictionary key that is an integer") << build_hex({"d1 01 02", "10 01", "09"});
-    QTest::newRow("dictionary key that is an array") << build_hex({"d1 01 02", "a0", "09"});
-    QTest::newRow("dictionary without room for its values") << build_hex({"d2 01 02"});
-    QTest::newRow("array count larger than the data") << build_hex({"af 12 7fffffff"});
-    QTest::newRow("text longer than the data") << build_hex({"55 61"});
-    QTest::newRow("text length 2^62") << build_hex({"5f 13 4000000000000000 61"});
-    QTest::newRow("negative 8-byte count") << build_hex({"4f 13 ffffffffffffffff"});
-    QTest::newRow("UTF-16 count that overflows when doubled") << build_hex({"6f 13 7fffffffffffffff"});
-    QTest::newRow("count given by a real") << build_hex({"5f 22 00000000"});
-    QTest::newRow("count given by a 16-byte integer") << build_hex({"5f 14 00000000000000000000000000000001 61"});
-    QTest::newRow("null") << build_hex({"00"});
-    QTest::newRow("fill byte") << build_hex({"0f"});
-    QTest::newRow("UTF-8 text marker") << build_hex({"71 61"});
-    QTest::newRow("set") << build_hex({"c1 01", "09"});
-    QTest::newRow("2-byte real") << build_hex({"21 0000"});
-    QTest::newRow("date of 4 bytes") << build_hex({"32 00000000"});
-    QTest::newRow("32-byte integer") << build_hex(
-        {"15 0000000000000000000000000000000000000000000000000000000000000001"});
-    QTest::newRow("16-byte integer 2^64") << build_hex({"14 0000000000000001 0000000000000000"});
-    QTest::newRow("16-byte integer -2^63-1") << build_hex({"14 ffffffffffffffff 7fffffffffffffff"});
-    QTest::newRow("ASCII text with a byte above 0x7f") << build_hex({"52 c3a9"});
-    QTest::newRow("UTF-16 lone high surrogate") << build_hex({"61 d83c"});
-    QTest::newRow("UTF-16 lone low surrogate") << build_hex({"61 dc00"});
-    QTest::newRow("UTF-16 high surrogate before a letter") << build_hex({"62 d83c 0061"});
-    QTest::newRow("9-byte reference") << build_hex({"88 000000000000000001"});
-}
-
-void TestPlistReader::binary_damage()
-{
-    QFETCH(QByteArray, content);
-    const PlistReadResult result = read_plist(content, PlistForm::binary);
-    QCOMPARE(result.fault, Fault::invalid);
-    QCOMPARE(result.reason, QStringLiteral("Invalid file"));
-    QVERIFY(!result.value);
-}
-
 void TestPlistReader::nesting_limit_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -643,124 +334,6 @@ void TestPlistReader::nesting_limit()
          level = level->size() > 0 ? &level->at(0) : nullptr)
         ++depth;
     QCOMPARE(depth, PLIST_MAX_DEPTH);
-}
-
-void TestPlistReader::shared_containers_data()
-{
-    QTest::addColumn<int>("levels");
-    QTest::addColumn<bool>("read");
-
-    QTest::newRow("5 levels of an array held twice is read") << 5 << true;
-    // each level doubles the document: 2^60 values must be refused, not built
-    QTest::newRow("60 levels of an array held twice is refused") << 60 << false;
-}
-
-void TestPlistReader::shared_containers()
-{
-    QFETCH(int, levels);
-    QFETCH(bool, read);
-    QList<QByteArray> objects;
-    for (int i = 0; i < levels; ++i)
-        objects << QByteArray("\xA2", 1) + static_cast<char>(i + 1) + static_cast<char>(i + 1);
-    objects << QByteArray("\x09", 1);
-    const PlistReadResult result = read_plist(build_binary(objects));
-    QCOMPARE(result.ok(), read);
-    if (!read)
-        return;
-    PlistValue expected = PlistValue::make_boolean(true);
-    for (int i = 0; i < levels; ++i)
-        expected = array({expected, expected});
-    QCOMPARE(*result.value, expected);
-}
-
-void TestPlistReader::fixture_forms_read_alike()
-{
-    // files sharing the part of their name before the first dot hold one document in several forms
-    const QDir dir(QStringLiteral(VELMORA_TEST_DATA_DIR "/reader"));
-    QMap<QString, QStringList> groups;
-    for (const QString& name : dir.entryList({QStringLiteral("*.plist")}, QDir::Files))
-        groups[name.section(QLatin1Char('.'), 0, 0)] << name;
-    QVERIFY2(groups.size() >= 2, "tests/data/reader is made by tests/data/make_fixtures.py");
-    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        std::optional<PlistValue> first;
-        for (const QString& name : group.value()) {
-            const PlistReadResult result = read_plist(file_bytes(dir.filePath(name)));
-            QVERIFY2(result.ok(), qPrintable(name + QStringLiteral(": ") + result.reason));
-            if (!first)
-                first = result.value;
-            QVERIFY2(*result.value == *first, qPrintable(name + QStringLiteral(" differs from ") + group.value()[0]));
-        }
-    }
-}
-
-void TestPlistReader::corpus_twins_read_alike()
-{
-    const QDir xml_dir(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
-    const QDir binary_dir(QStringLiteral(VELMORA_CORPUS_DIR "/real-binary"));
-    if (!xml_dir.exists() || !binary_dir.exists())
-        QSKIP("The corpus of real sets (../shared/corpus) is not present");
-    const QStringList names = xml_dir.entryList({QStringLiteral("*.plist")}, QDir::Files);
-    QVERIFY(!names.isEmpty());
-    for (const QString& name : names) {
-        const PlistReadResult xml = read_plist(file_bytes(xml_dir.filePath(name)));
-        const PlistReadResult binary = read_plist(file_bytes(binary_dir.filePath(name)));
-        QVERIFY2(xml.ok(), qPrintable(name + QStringLiteral(" (XML): ") + xml.reason));
-        QVERIFY2(binary.ok(), qPrintable(name + QStringLiteral(" (binary): ") + binary.reason));
-        QVERIFY2(*xml.value == *binary.value, qPrintable(name + QStringLiteral(": the two forms differ")));
-        QVERIFY2(xml.value->is_dict() && xml.value->find(QStringLiteral("Articulations")),
-                 qPrintable(name + QStringLiteral(": no Articulations")));
-    }
-}
-
-void TestPlistReader::cross_check_with_plistlib()
-{
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        QSKIP("python3 is not installed; the test command installs it");
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    QProcess script;
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.start(python, {QStringLiteral(VELMORA_TEST_DATA_DIR "/cross_check_reader.py"), out.path()});
-    QVERIFY(script.waitForFinished(120000));
-    QCOMPARE(script.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(script.exitCode(), 0);
-
-    const QJsonArray cases = QJsonDocument::fromJson(file_bytes(out.filePath(QStringLiteral("manifest.json")))).array();
-    QVERIFY(cases.size() >= 50);
-    int files_read = 0;
-    for (const QJsonValue entry : cases) {
-        const QJsonObject item = entry.toObject();
-        const PlistValue expected = from_typed_json(item.value(QStringLiteral("expected")));
-        for (const QJsonValue file : item.value(QStringLiteral("files")).toArray()) {
-            const QString where =
-                item.value(QStringLiteral("name")).toString() + QStringLiteral(", ") + file.toString();
-            const PlistReadResult result = read_plist(file_bytes(out.filePath(file.toString())));
-            QVERIFY2(result.ok(), qPrintable(where + QStringLiteral(": ") + result.reason));
-            QVERIFY2(*result.value == expected, qPrintable(where + QStringLiteral(": read differently")));
-            ++files_read;
-        }
-    }
-    QVERIFY(files_read > cases.size());
-}
-
-void TestPlistReader::kept_fuzz_inputs_are_refused_or_read()
-{
-    // inputs that once crashed a fuzz target, kept under tests/fuzz/regressions/<target>/
-    QDirIterator files(QStringLiteral(VELMORA_TEST_DATA_DIR "/../fuzz/regressions"), QDir::Files,
-                       QDirIterator::Subdirectories);
-    int count = 0;
-    while (files.hasNext()) {
-        const QByteArray content = file_bytes(files.next());
-        for (const PlistReadResult& result :
-             {read_plist(content), read_plist(content, PlistForm::binary), read_plist_xml(content)}) {
-            QVERIFY2(result.ok() == bool(result.value), qPrintable(files.filePath()));
-            QVERIFY2(result.ok() || !result.reason.isEmpty(), qPrintable(files.filePath()));
-        }
-        ++count;
-    }
-    if (count == 0)
-        QSKIP("No kept fuzz inputs in tests/fuzz/regressions");
 }
 
 QTEST_GUILESS_MAIN(TestPlistReader)

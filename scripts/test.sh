@@ -10,3 +10,6 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
 cmake --build build-test -j"$(nproc)"
 cd build-test
 ctest --output-on-failure -j"$(nproc)"
+cd ..
+# a short run of every fuzz target is part of the tests
+scripts/fuzz.sh 15

@@ -1,0 +1,15 @@
+// Fuzz target: the XML property-list reader on any bytes gives a value or a fault with a reason, never a crash.
+#include "files/plist_xml_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray content = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    const velmora::PlistReadResult result = velmora::read_plist_xml(content);
+    if (result.ok() != result.value.has_value() || (!result.ok() && result.reason.isEmpty()))
+        std::abort();
+    return 0;
+}

@@ -1,6 +1,8 @@
-// Test helper: reads documents described in tagged JSON and writes each as an XML property list and as the
-// trace JSON, so a script can compare both texts with Python's plistlib and json.
+// Test helper: reads documents described in tagged JSON (and, optionally, property-list files) and writes each
+// as an XML property list and as the trace JSON, so a script can compare both texts with Python's plistlib
+// and json.
 #include "files/json_text.h"
+#include "files/plist_reader.h"
 #include "files/plist_value.h"
 #include "files/plist_xml_writer.h"
 
@@ -95,8 +97,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    if (argc != 3) {
-        err << "usage: plist_write_tool DOCUMENTS.json OUTPUT_DIR\n";
+    if (argc < 3) {
+        err << "usage: plist_write_tool DOCUMENTS.json OUTPUT_DIR [PLIST_FILE...]\n";
         return 2;
     }
     QFile input(QString::fromLocal8Bit(argv[1]));
@@ -114,6 +116,20 @@ int main(int argc, char** argv)
         }
         if (!write_texts(*document, out_dir + QLatin1Char('/') + QString::number(i))) {
             err << "cannot write the texts of document " << i << "\n";
+            return 2;
+        }
+    }
+    // property-list files come out as file-<n>.plist and file-<n>.json, n counted from 0
+    for (int i = 3; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        const velmora::PlistReadResult result =
+            file.open(QIODevice::ReadOnly) ? velmora::read_plist(file.readAll()) : velmora::PlistReadResult();
+        if (!result.ok() || !result.value) {
+            err << "cannot read " << file.fileName() << ": " << result.reason << "\n";
+            return 2;
+        }
+        if (!write_texts(*result.value, out_dir + QStringLiteral("/file-") + QString::number(i - 3))) {
+            err << "cannot write the texts of " << file.fileName() << "\n";
             return 2;
         }
     }

@@ -2,6 +2,7 @@
 // real that both the JSON texts and the XML writer use.
 #include "json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -76,8 +77,11 @@ void append_json_real(QByteArray& out, double value)
 
 void append_indent(QByteArray& out, int level)
 {
-    out.append('\n');
-    out.append(QByteArray(2 * level, ' '));
+    static const char spaces[] = "\n                                ";
+    constexpr int most = static_cast<int>(sizeof spaces) - 2;
+    out.append(spaces, 1 + std::min(2 * level, most));
+    for (int extra = 2 * level - most; extra > 0; extra -= most)
+        out.append(spaces + 1, std::min(extra, most));
 }
 
 // Writes a scalar, or the opening bracket of a non-empty container (the caller then walks its children).

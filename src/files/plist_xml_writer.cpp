@@ -78,7 +78,7 @@ private:
     void write_real(double value, int level);
     bool write_date(double seconds, int level);
     void write_data(const QByteArray& bytes, int level);
-    void indent(int level) { buffer.append(QByteArray(level, '\t')); }
+    void indent(int level);
     bool flush();
     bool flush_if_full() { return buffer.size() < CHUNK_SIZE || flush(); }
     bool fail(const QString& why);
@@ -86,6 +86,7 @@ private:
     QIODevice* device;
     QString* reason;
     QByteArray buffer;
+    QByteArray tabs;
     std::vector<Frame> stack;
     bool device_failed = false;
 };
@@ -117,6 +118,13 @@ bool XmlWriter::write(const PlistValue& root)
     }
     buffer.append("</plist>\n");
     return flush();
+}
+
+void XmlWriter::indent(int level)
+{
+    if (tabs.size() < level)
+        tabs.fill('\t', level);
+    buffer.append(tabs.constData(), level);
 }
 
 // Writes a scalar's line, an empty container's tag, or a container's opening tag (pushing it on the stack).

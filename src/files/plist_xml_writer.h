@@ -10,10 +10,11 @@ class QIODevice;
 
 namespace velmora {
 
-// Writes `root` to `device` as an XML property list (UTF-8, tab indentation, sorted keys, line feeds).
-// Fails, giving false and a short `reason`, for a text holding a control character other than tab, line
-// feed and carriage return, for a date, data or uid value it cannot express the same way, or when the device
-// refuses a write; what was written before the fault stays written.
+// Writes `root` to `device` as an XML property list (UTF-8, tab indentation, keys in code-point order, line
+// feeds), handing the text over in chunks while it is produced. Fails, giving false and a short `reason`, for
+// a text or key holding a control character other than tab, line feed and carriage return or an unpaired
+// surrogate, for a uid value, for a date outside the years 1 to 9999, or when the device refuses a write (the
+// reason is then the device's error string); what was produced before the fault is still handed over.
 bool write_plist_xml(const PlistValue& root, QIODevice* device, QString* reason);
 
 } // namespace velmora

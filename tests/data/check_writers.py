@@ -3,9 +3,11 @@
 
 Makes varied documents (fixed ones plus a seeded random set), has plist_write_tool write each one, then
 requires byte-for-byte equality with plistlib.dumps(sort_keys=True) and json.dumps(indent=2), that
-plistlib reads our XML back to the document, and that both sides refuse the same documents.
+plistlib reads our XML back to the document, and that both sides refuse the same documents. Given the
+corpus folder, it also has the tool read every real set (XML and binary) and compares the texts written
+from what our reader made of it with plistlib's and json's texts of what plistlib read.
 
-usage: check_writers.py PLIST_WRITE_TOOL WORK_DIR
+usage: check_writers.py PLIST_WRITE_TOOL WORK_DIR [CORPUS_DIR]
 """
 import base64
 import datetime
@@ -141,7 +143,14 @@ def fixed_documents():
     deep = b"\x00\xff" * 40
     for _ in range(12):
         deep = [deep, {"k": deep}] if isinstance(deep, bytes) else [deep]
-    docs = [
+    docs = []
+    # deeper than the widest indentation either writer keeps at hand
+    for bottom in ([1, "end", 0.5], [1, b"deep data bytes " * 4]):
+        nested = bottom
+        for level in range(25):
+            nested = [nested, {}] if level % 2 else {"k": nested, "e": []}
+        docs.append(nested)
+    docs += [
         {"Name": "Empty.plist", "SwitchingEnabled": 1, "Articulations": [], "Switches": []},
         articulation_set(5, rng),
         {},
@@ -189,10 +198,10 @@ def readable(xml):
         return False
 
 
-def check(index, doc, out_dir):
+def check(label, doc, stem):
+    """Compares the tool's texts at stem.plist and stem.json with Python's; gives the problems found."""
     problems = []
     want_xml, want_json = expected_texts(doc)
-    stem = os.path.join(out_dir, str(index))
     got_xml, got_json = read_optional(stem + ".plist"), read_optional(stem + ".json")
     for name, want, got in (("XML", want_xml, got_xml), ("JSON", want_json, got_json)):
         if want is None and got is not None:
@@ -206,13 +215,27 @@ def check(index, doc, out_dir):
                             f"got {got[at - 40:at + 40]!r}")
     if got_xml is not None and readable(want_xml) and not same(plistlib.loads(got_xml), as_written(doc)):
         problems.append("XML: plistlib reads our text back to another document")
-    return [f"document {index}: {p}" for p in problems]
+    return [f"{label}: {p}" for p in problems]
+
+
+def corpus_files(corpus):
+    files = []
+    for form in ("real", "real-binary"):
+        folder = os.path.join(corpus, form)
+        files += [os.path.join(folder, name) for name in sorted(os.listdir(folder)) if name.endswith(".plist")]
+    return files
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     tool, work = sys.argv[1], sys.argv[2]
+    corpus = sys.argv[3] if len(sys.argv) == 4 else None
+    real = []
+    if corpus and os.path.isdir(os.path.join(corpus, "real")):
+        real = corpus_files(corpus)
+    elif corpus:
+        print(f"corpus not found at {corpus}: real sets skipped")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     rng = random.Random(SEED)
@@ -222,11 +245,14 @@ def main():
     input_path = os.path.join(work, "documents.json")
     with open(input_path, "w", encoding="ascii") as f:
         json.dump([tag(d) for d in docs], f)
-    subprocess.run([tool, input_path, work], check=True)
-    problems = [p for i, d in enumerate(docs) for p in check(i, d, work)]
+    subprocess.run([tool, input_path, work] + real, check=True)
+    problems = [p for i, d in enumerate(docs) for p in check(f"document {i}", d, os.path.join(work, str(i)))]
+    for i, path in enumerate(real):
+        with open(path, "rb") as f:
+            problems += check(path, plistlib.load(f), os.path.join(work, f"file-{i}"))
     for p in problems:
         print(p)
-    print(f"{len(docs)} documents checked, {len(problems)} problems")
+    print(f"{len(docs)} documents and {len(real)} real sets checked, {len(problems)} problems")
     return 1 if problems else 0
 
 

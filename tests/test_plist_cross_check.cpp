@@ -5,7 +5,6 @@
 #include "plist_test_support.h"
 #include "test_paths.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,21 +151,22 @@ void TestPlistCrossCheck::cross_check_with_plistlib()
 
 void TestPlistCrossCheck::kept_fuzz_inputs_are_refused_or_read()
 {
-    // inputs that once crashed a fuzz target, kept under tests/fuzz/regressions/<target>/
-    QDirIterator files(QStringLiteral(VELMORA_TEST_DATA_DIR "/../fuzz/regressions"), QDir::Files,
-                       QDirIterator::Subdirectories);
+    // inputs that once crashed a reader's fuzz target, kept under tests/fuzz/regressions/<target>/
     int count = 0;
-    while (files.hasNext()) {
-        const QByteArray content = file_bytes(files.next());
-        for (const PlistReadResult& result :
-             {read_plist(content), read_plist(content, PlistForm::binary), read_plist_xml(content)}) {
-            QVERIFY2(result.ok() == bool(result.value), qPrintable(files.filePath()));
-            QVERIFY2(result.ok() || !result.reason.isEmpty(), qPrintable(files.filePath()));
+    for (const char* target : {"plist_xml", "plist_binary"}) {
+        const QDir dir(QStringLiteral(VELMORA_TEST_DATA_DIR "/../fuzz/regressions/") + QLatin1String(target));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            const QByteArray content = file_bytes(dir.filePath(name));
+            for (const PlistReadResult& result :
+                 {read_plist(content), read_plist(content, PlistForm::binary), read_plist_xml(content)}) {
+                QVERIFY2(result.ok() == result.value.has_value(), qPrintable(dir.filePath(name)));
+                QVERIFY2(result.ok() || !result.reason.isEmpty(), qPrintable(dir.filePath(name)));
+            }
+            ++count;
         }
-        ++count;
     }
     if (count == 0)
-        QSKIP("No kept fuzz inputs in tests/fuzz/regressions");
+        QSKIP("No kept fuzz inputs in tests/fuzz/regressions/plist_xml or plist_binary");
 }
 
 QTEST_GUILESS_MAIN(TestPlistCrossCheck)

@@ -49,7 +49,11 @@ def wait_for(what, check, deadline=DEADLINE):
 
 def run(env, *args):
     """Runs an X client and returns its standard output; a failing client fails the test."""
-    done = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=DEADLINE)
+    try:
+        done = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        raise Failure("%s did not finish" % " ".join(args))
     if done.returncode != 0:
         raise Failure("%s failed (%d): %s" % (" ".join(args), done.returncode, done.stderr.strip()))
     return done.stdout
@@ -150,6 +154,13 @@ def button_row(rows):
     return runs, (top + bottom) // 2
 
 
+def painted_buttons(env, window, work):
+    """Takes a screenshot; returns it with the buttons and their centre line once all of them are painted."""
+    rows = screenshot(env, window, work)
+    buttons, y = button_row(rows)
+    return (rows, buttons, y) if len(buttons) == BUTTON_COUNT else None
+
+
 def read_lines(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         return f.read().splitlines()
@@ -196,9 +207,7 @@ def drive_main_window(env, app, artefacts, work):
         run(env, "xdotool", "key", "--window", window, "ctrl+d")
         expect_lines(out_path, ["Debug mode enabled"], "Ctrl+D")
 
-        buttons, y = wait_for("the button row to be painted",
-                              lambda: (lambda found: found if len(found[0]) == BUTTON_COUNT else None)(
-                                  button_row(screenshot(env, window, work))))
+        _, buttons, y = wait_for("the button row to be painted", lambda: painted_buttons(env, window, work))
         x0, x1 = buttons[ADD_ROW_BUTTON]
         run(env, "xdotool", "mousemove", "--window", window, str((x0 + x1) // 2), str(y), "click", "1")
         expect_lines(out_path, ["Debug mode enabled",
@@ -222,9 +231,7 @@ def check_high_dpi(env, app, artefacts, work):
                           os.path.join(artefacts, "real_window_2x_stderr.txt"))
     try:
         window = wait_for('a window titled "%s" at 192 dpi' % TITLE, lambda: find_window(env, TITLE))
-        rows = wait_for("the 2x window to be painted",
-                        lambda: (lambda r: r if len(button_row(r)[0]) == BUTTON_COUNT else None)(
-                            screenshot(env, window, work)))
+        rows, _, _ = wait_for("the 2x window to be painted", lambda: painted_buttons(env, window, work))
         write_png(rows, os.path.join(artefacts, "real_window_2x.png"))
         size = (len(rows[0]) // 3, len(rows))
         if size != (2 * WINDOW_WIDTH, 2 * WINDOW_HEIGHT):
@@ -235,6 +242,35 @@ def check_high_dpi(env, app, artefacts, work):
         if editor.poll() is None:
             editor.kill()
             editor.wait()
+
+
+def start_session(work, artefacts, processes):
+    """Starts the X server and the window manager, adding both to processes; returns the clients' environment."""
+    config = os.path.join(work, "jwmrc")
+    with open(config, "w") as f:
+        f.write(JWM_CONFIG)
+    with open(os.path.join(artefacts, "real_window_xvfb.txt"), "w") as server_log:
+        server, display = start_xvfb(server_log)
+    processes.append(server)
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work)
+    # the scaling check needs Qt to take the factor from the screen alone
+    for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                 "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    with open(os.path.join(artefacts, "real_window_wm.txt"), "w") as wm_log:
+        processes.append(subprocess.Popen(["jwm", "-f", config], env=env, stdout=wm_log, stderr=wm_log))
+    wait_for("the window manager", lambda: "window id" in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+    return env
+
+
+def stop(processes):
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def main():
@@ -249,34 +285,18 @@ def main():
         print(verdict + ": the real-window test needs the Debian packages: " + " ".join(missing))
         return 1 if verdict == "FAIL" else 77
     os.makedirs(artefacts, exist_ok=True)
+    processes = []
     with tempfile.TemporaryDirectory(prefix="velmora-window-") as work:
         os.chmod(work, 0o700)
-        config = os.path.join(work, "jwmrc")
-        with open(config, "w") as f:
-            f.write(JWM_CONFIG)
-        with open(os.path.join(artefacts, "real_window_xvfb.txt"), "w") as server_log:
-            server, display = start_xvfb(server_log)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work)
-        for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "WAYLAND_DISPLAY"):
-            env.pop(name, None)
-        with open(os.path.join(artefacts, "real_window_wm.txt"), "w") as wm_log:
-            manager = subprocess.Popen(["jwm", "-f", config], env=env, stdout=wm_log, stderr=wm_log)
         try:
-            wait_for("the window manager",
-                     lambda: "window id" in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+            env = start_session(work, artefacts, processes)
             drive_main_window(env, app, artefacts, work)
             check_high_dpi(env, app, artefacts, work)
         except Failure as failure:
             print("FAIL: %s" % failure)
             return 1
         finally:
-            for process in (manager, server):
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(processes)
     print("real window: Ctrl+D, the \"+\" click, the window icon, 2x scaling and the close request all passed")
     return 0
 

@@ -1,10 +1,10 @@
 // The articulation set document and the table's row values.
 #include "articulation_document.h"
 
+#include "files/json_text.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -12,38 +12,6 @@
 namespace velmora {
 
 namespace {
-
-// The shortest text that reads back as the same double, laid out as Python prints floats.
-QString real_text(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
-    const int e_at = scientific.indexOf(QLatin1Char('e'));
-    QString mantissa = scientific.left(e_at);
-    const int exponent = scientific.mid(e_at + 1).toInt();
-    const bool negative = mantissa.startsWith(QLatin1Char('-'));
-    if (negative)
-        mantissa.remove(0, 1);
-    const QString digits = QString(mantissa).remove(QLatin1Char('.'));
-    QString body;
-    if (exponent >= 16 || exponent < -4) {
-        body = digits.left(1);
-        if (digits.size() > 1)
-            body += QLatin1Char('.') + digits.mid(1);
-        body += (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) +
-                QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
-    } else if (exponent < 0) {
-        body = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
-    } else if (digits.size() <= exponent + 1) {
-        body = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0')) + QStringLiteral(".0");
-    } else {
-        body = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
-    }
-    return negative ? QLatin1Char('-') + body : body;
-}
 
 QString quoted_text(const QString& text)
 {
@@ -101,7 +69,7 @@ QString cell_text(const PlistValue& value)
     case PlistValue::Kind::boolean:
         return value.boolean() ? QStringLiteral("True") : QStringLiteral("False");
     case PlistValue::Kind::real:
-        return real_text(value.real());
+        return QString::fromLatin1(shortest_real_text(value.real()));
     default:
         return record_text(value);
     }
@@ -155,7 +123,7 @@ std::optional<QString> channel_text(const PlistValue& stored)
     case PlistValue::Kind::boolean:
         return QString::number(stored.boolean() ? 2 : 1);
     case PlistValue::Kind::real:
-        return real_text(stored.real() + 1.0);
+        return QString::fromLatin1(shortest_real_text(stored.real() + 1.0));
     default:
         return std::nullopt;
     }

@@ -7,7 +7,6 @@
 
 #include <QStringList>
 
-#include <cmath>
 
 namespace velmora {
 

@@ -1,0 +1,47 @@
+// Fuzz target: the clipboard reader on any bytes gives rows or "absent", never a crash, and what it reads
+// writes back to a text that reads the same again.
+#include "editing/clipboard_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// Qt 5.15's JSON parser leaks a non-empty array or object that a later duplicate key replaces
+// ({"a": [1], "a": 4}); that leak is Qt's, so it is suppressed here by the parser's entry point. Full
+// stacks on allocation let the suppression see that entry point inside the unsymbolized Qt library.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QJsonDocument::fromJson\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray content = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    const std::optional<velmora::ClipboardRows> rows = velmora::decode_clipboard(content);
+    if (!rows)
+        return 0;
+    QList<QList<velmora::CopiedCell>> copied;
+    for (const QList<velmora::ClipboardCell>& row : *rows) {
+        QList<velmora::CopiedCell> cells;
+        for (const velmora::ClipboardCell& cell : row)
+            cells.append({cell.text, cell.column});
+        copied.append(cells);
+    }
+    const std::optional<velmora::ClipboardRows> again = velmora::decode_clipboard(velmora::encode_clipboard(copied));
+    if (!again || again->size() != rows->size())
+        std::abort();
+    for (int r = 0; r < rows->size(); ++r) {
+        if (again->at(r).size() != rows->at(r).size())
+            std::abort();
+        for (int c = 0; c < rows->at(r).size(); ++c)
+            if (again->at(r).at(c).text != rows->at(r).at(c).text ||
+                again->at(r).at(c).column != rows->at(r).at(c).column)
+                std::abort();
+    }
+    return 0;
+}

@@ -125,15 +125,13 @@ void TestArticulationDocument::document_faults_data()
     QTest::newRow("channel is a text") << dict({{"Articulations", array({dict({{"MidiChannel", text("1")}})})}})
                                        << true;
     QTest::newRow("output channel is a text")
-        << dict({{"Articulations", array({dict({{"Output", array({dict({{"MidiChannel", text("1")}})})}})})}})
-        << true;
+        << dict({{"Articulations", array({dict({{"Output", array({dict({{"MidiChannel", text("1")}})})}})})}}) << true;
     QTest::newRow("switch is a text before the match")
         << dict({{"Articulations", array({art})}, {"Switches", array({text("x"), art})}}) << true;
     QTest::newRow("switch is a text after the match")
         << dict({{"Articulations", array({art})}, {"Switches", array({art, text("x")})}}) << false;
     QTest::newRow("switch is a text and nothing matches")
-        << dict({{"Articulations", array({dict({{"ID", number(2)}})})}, {"Switches", array({art, text("x")})}})
-        << true;
+        << dict({{"Articulations", array({dict({{"ID", number(2)}})})}, {"Switches", array({art, text("x")})}}) << true;
     QTest::newRow("empty Output array is no fault")
         << dict({{"Articulations", array({dict({{"Output", array({})}})})}}) << false;
 }

@@ -173,11 +173,10 @@ void TestLoadSave::load_trace_line_for_line()
     QCOMPARE(editor->windowTitle(), QStringLiteral("Velmora - small.plist"));
     QCOMPARE(editor->table->rowCount(), 2);
     QCOMPARE(row_snapshot(*editor->table, 0),
-             QStringList({"1|s", "Legato|s", "|s", "Note On|s", "C0|s", "|s", "|s", "Note On|s", "C-2|s",
-                          "Toggle|s", "|s", "|s", "|s", "1001|s", "1001|s"}));
-    QCOMPARE(row_snapshot(*editor->table, 1),
-             QStringList({"|s", "Spicc|s", "1|s", "Controller|s", "7|i", "100|s", "|s", "|s", "|s", "|s", "|s",
-                          "|s", "|s", "1002|s", "|s"}));
+             QStringList({"1|s", "Legato|s", "|s", "Note On|s", "C0|s", "|s", "|s", "Note On|s", "C-2|s", "Toggle|s",
+                          "|s", "|s", "|s", "1001|s", "1001|s"}));
+    QCOMPARE(row_snapshot(*editor->table, 1), QStringList({"|s", "Spicc|s", "1|s", "Controller|s", "7|i", "100|s", "|s",
+                                                           "|s", "|s", "|s", "|s", "|s", "|s", "1002|s", "|s"}));
     const QList<dialogs::Shown>& shown = dialogs::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().title, QStringLiteral("Open File"));
@@ -203,25 +202,25 @@ void TestLoadSave::load_selectors_data()
     QTest::addColumn<QStringList>("lines");
     const QString unchanged = QStringLiteral("Display value unchanged for row 0, column 4: ");
     const QString updated = QStringLiteral("Display value updated for row 0, column 4: ");
-    QTest::newRow("note status and 24 shows C0") << QByteArray("Note On") << QByteArray("24") << "C0|s"
-                                                 << QStringList({unchanged + "C0", updated + "C0"});
+    QTest::newRow("note status and 24 shows C0")
+        << QByteArray("Note On") << QByteArray("24") << "C0|s" << QStringList({unchanged + "C0", updated + "C0"});
     QTest::newRow("Poly Aftertouch and 127 shows G8") << QByteArray("Poly Aftertouch") << QByteArray("127") << "G8|s"
                                                       << QStringList({unchanged + "G8", updated + "G8"});
     QTest::newRow("note status and 200 keeps the integer")
         << QByteArray("Note On") << QByteArray("200") << "200|i" << QStringList({unchanged + "200"});
     QTest::newRow("note status and -1 keeps the integer")
         << QByteArray("Note Off") << QByteArray("-1") << "-1|i" << QStringList({unchanged + "-1"});
-    QTest::newRow("missing MB1 under a note status is C-2") << QByteArray("Note On") << QByteArray() << "C-2|s"
-                                                            << QStringList({unchanged + "C-2", updated + "C-2"});
+    QTest::newRow("missing MB1 under a note status is C-2")
+        << QByteArray("Note On") << QByteArray() << "C-2|s" << QStringList({unchanged + "C-2", updated + "C-2"});
     QTest::newRow("Controller and 24 keeps the integer")
         << QByteArray("Controller") << QByteArray("24") << "24|i" << QStringList({unchanged + "24"});
     QTest::newRow("missing MB1 under Controller is 0")
         << QByteArray("Controller") << QByteArray() << "0|i" << QStringList({unchanged + "0"});
     QTest::newRow("Program and 24 shows nothing")
         << QByteArray("Program") << QByteArray("24") << "|s" << QStringList({unchanged, updated});
-    QTest::newRow("2^64-1 under Controller") << QByteArray("Controller") << QByteArray("18446744073709551615")
-                                             << "18446744073709551615|i"
-                                             << QStringList({unchanged + "18446744073709551615"});
+    QTest::newRow("2^64-1 under Controller")
+        << QByteArray("Controller") << QByteArray("18446744073709551615") << "18446744073709551615|i"
+        << QStringList({unchanged + "18446744073709551615"});
 }
 
 void TestLoadSave::load_selectors()
@@ -269,10 +268,11 @@ void TestLoadSave::load_pairing()
                                      "<dict><key>ID</key><integer>5</integer><key>Name</key><string>b</string></dict>"
                                      "<dict><key>Name</key><string>c</string></dict>"
                                      "<dict><key>ID</key><string>5</string><key>Name</key><string>d</string></dict>";
-    const QByteArray switches = "<dict><key>ID</key><integer>9</integer><key>Mode</key><string>unmatched</string></dict>"
-                                "<dict><key>Mode</key><string>no id</string></dict>"
-                                "<dict><key>ID</key><integer>5</integer><key>Mode</key><string>first</string></dict>"
-                                "<dict><key>ID</key><integer>5</integer><key>Mode</key><string>second</string></dict>";
+    const QByteArray switches =
+        "<dict><key>ID</key><integer>9</integer><key>Mode</key><string>unmatched</string></dict>"
+        "<dict><key>Mode</key><string>no id</string></dict>"
+        "<dict><key>ID</key><integer>5</integer><key>Mode</key><string>first</string></dict>"
+        "<dict><key>ID</key><integer>5</integer><key>Mode</key><string>second</string></dict>";
     QVERIFY(load(write("p.plist", plist("<key>Articulations</key><array>" + articulations +
                                         "</array><key>Switches</key><array>" + switches + "</array>"))));
     QCOMPARE(editor->table->rowCount(), 4);
@@ -361,8 +361,8 @@ void TestLoadSave::load_failures_data()
     QTest::newRow("blank line before the declaration") << QByteArray("\n" + plist("")) << invalid << false;
     QTest::newRow("integer element that is no number")
         << plist("<key>a</key><integer>x1</integer>") << QStringLiteral("Failed to load file: ") << false;
-    QTest::newRow("a date cannot be written as JSON") << plist("<key>d</key><date>2020-01-01T00:00:00Z</date>")
-                                                      << unexpected << true;
+    QTest::newRow("a date cannot be written as JSON")
+        << plist("<key>d</key><date>2020-01-01T00:00:00Z</date>") << unexpected << true;
     QTest::newRow("root is an array") << QByteArray(HEAD + "<array/>\n</plist>\n") << unexpected << true;
     QTest::newRow("articulation that is no dictionary")
         << plist("<key>Articulations</key><array><dict/><string>x</string></array>") << unexpected << true;
@@ -444,29 +444,33 @@ void TestLoadSave::save_cells_data()
         return texts;
     };
     QTest::newRow("channels 1 and 16 store 0 and 15")
-        << row({{2, "1"}, {6, "16"}}) << "[{'MidiChannel': 0, 'Output': [{'MidiChannel': 15}]}]" << "[]";
+        << row({{2, "1"}, {6, "16"}}) << "[{'MidiChannel': 0, 'Output': [{'MidiChannel': 15}]}]"
+        << "[]";
     QTest::newRow("channels 0, -3 and 17 store 0, 0 and 16")
         << row({{2, "0"}, {6, "-3"}, {13, "17"}}) << "[{'ID': 17, 'MidiChannel': 0, 'Output': [{'MidiChannel': 0}]}]"
         << "[]";
-    QTest::newRow("channel x leaves the key out") << row({{2, "x"}, {1, "n"}}) << "[{'Name': 'n'}]" << "[]";
+    QTest::newRow("channel x leaves the key out") << row({{2, "x"}, {1, "n"}}) << "[{'Name': 'n'}]"
+                                                  << "[]";
     QTest::newRow("C3 under Note On stores 60")
-        << row({{3, "Note On"}, {4, "C3"}}) << "[{'Output': [{'MB1': 60, 'Status': 'Note On'}]}]" << "[]";
+        << row({{3, "Note On"}, {4, "C3"}}) << "[{'Output': [{'MB1': 60, 'Status': 'Note On'}]}]"
+        << "[]";
     QTest::newRow("c3 and digits under a note status store no MB1")
-        << row({{3, "Note Off"}, {4, "c3"}, {7, "Note On"}, {8, "60"}})
-        << "[{'Output': [{'Status': 'Note Off'}]}]" << "[{'Status': 'Note On'}]";
-    QTest::newRow("64 under Controller stores 64")
-        << row({{7, "Controller"}, {8, " +64 "}}) << "[]" << "[{'MB1': 64, 'Status': 'Controller'}]";
+        << row({{3, "Note Off"}, {4, "c3"}, {7, "Note On"}, {8, "60"}}) << "[{'Output': [{'Status': 'Note Off'}]}]"
+        << "[{'Status': 'Note On'}]";
+    QTest::newRow("64 under Controller stores 64") << row({{7, "Controller"}, {8, " +64 "}}) << "[]"
+                                                   << "[{'MB1': 64, 'Status': 'Controller'}]";
     QTest::newRow("no MB1 under Program, Pitch Bend or an empty type")
         << row({{3, "Program"}, {4, "C3"}, {7, "Pitch Bend"}, {8, "5"}}) << "[{'Output': [{'Status': 'Program'}]}]"
         << "[{'Status': 'Pitch Bend'}]";
     QTest::newRow("a status outside the list is written unchanged")
-        << row({{3, "note on"}, {4, "C3"}}) << "[{'Output': [{'Status': 'note on'}]}]" << "[]";
-    QTest::newRow("switch without articulation")
-        << row({{9, "Toggle"}, {10, "0"}, {11, "127"}, {14, "1001"}}) << "[]"
-        << "[{'ID': 1001, 'Mode': 'Toggle', 'ValueHigh': 127, 'ValueLow': 0}]";
+        << row({{3, "note on"}, {4, "C3"}}) << "[{'Output': [{'Status': 'note on'}]}]"
+        << "[]";
+    QTest::newRow("switch without articulation") << row({{9, "Toggle"}, {10, "0"}, {11, "127"}, {14, "1001"}}) << "[]"
+                                                 << "[{'ID': 1001, 'Mode': 'Toggle', 'ValueHigh': 127, 'ValueLow': 0}]";
     QTest::newRow("texts untrimmed, integers in plain decimal")
         << row({{0, " 007 "}, {1, "  "}, {5, "7.5"}, {12, "&<>"}})
-        << "[{'ArticulationID': 7, 'Name': '  ', 'Symbol': '&<>'}]" << "[]";
+        << "[{'ArticulationID': 7, 'Name': '  ', 'Symbol': '&<>'}]"
+        << "[]";
 }
 
 void TestLoadSave::save_cells()
@@ -588,8 +592,7 @@ void TestLoadSave::round_trip_differences()
     QCOMPARE(row_snapshot(table, 0), QStringList({"1|s", "Articulation 1|s", "|s", "Note On|s", "C-2|s", "|s", "|s",
                                                   "Note On|s", "C-2|s", "|s", "|s", "|s", "|s", "1001|s", "1001|s"}));
     QCOMPARE(row_snapshot(table, 1), QStringList({"12|s", "a\nb|s", "1|s", "Note On|s", "C-2|s", "|s", "|s",
-                                                  "Controller|s", "0|i", "|s", "|s", "|s", "|s", "1002|s",
-                                                  "1002|s"}));
+                                                  "Controller|s", "0|i", "|s", "|s", "|s", "|s", "1002|s", "1002|s"}));
 }
 
 void TestLoadSave::corpus_round_trip()

@@ -126,21 +126,36 @@ void TestVocabulary::read_int_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("digits"); // "x" when the text does not read
-    QTest::newRow("plain") << "12" << "12";
-    QTest::newRow("plus sign and spaces") << "  +05 " << "5";
-    QTest::newRow("negative") << "-3" << "-3";
-    QTest::newRow("minus zero") << "-0" << "0";
-    QTest::newRow("tab and line feed around") << "\t7\n" << "7";
-    QTest::newRow("thirty digits") << "123456789012345678901234567890" << "123456789012345678901234567890";
-    QTest::newRow("empty") << "" << "x";
-    QTest::newRow("spaces only") << "   " << "x";
-    QTest::newRow("sign only") << "-" << "x";
-    QTest::newRow("decimal point") << "7.5" << "x";
-    QTest::newRow("inner space") << "1 2" << "x";
-    QTest::newRow("two signs") << "+-1" << "x";
-    QTest::newRow("letters after digits") << "12a" << "x";
-    QTest::newRow("hexadecimal") << "0x10" << "x";
-    QTest::newRow("exponent") << "1e3" << "x";
+    QTest::newRow("plain") << "12"
+                           << "12";
+    QTest::newRow("plus sign and spaces") << "  +05 "
+                                          << "5";
+    QTest::newRow("negative") << "-3"
+                              << "-3";
+    QTest::newRow("minus zero") << "-0"
+                                << "0";
+    QTest::newRow("tab and line feed around") << "\t7\n"
+                                              << "7";
+    QTest::newRow("thirty digits") << "123456789012345678901234567890"
+                                   << "123456789012345678901234567890";
+    QTest::newRow("empty") << ""
+                           << "x";
+    QTest::newRow("spaces only") << "   "
+                                 << "x";
+    QTest::newRow("sign only") << "-"
+                               << "x";
+    QTest::newRow("decimal point") << "7.5"
+                                   << "x";
+    QTest::newRow("inner space") << "1 2"
+                                 << "x";
+    QTest::newRow("two signs") << "+-1"
+                               << "x";
+    QTest::newRow("letters after digits") << "12a"
+                                          << "x";
+    QTest::newRow("hexadecimal") << "0x10"
+                                 << "x";
+    QTest::newRow("exponent") << "1e3"
+                              << "x";
     QTest::newRow("non-ASCII digits") << QString::fromUtf8("\xd9\xa3") << "x";
 }
 

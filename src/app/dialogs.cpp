@@ -1,6 +1,8 @@
 // Opens the program's modal windows, or answers them from presets while a test drives the program.
 #include "dialogs.h"
 
+#include "app/busy_cursor.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QQueue>
@@ -29,13 +31,13 @@ QString next_file_name(const QString& kind, const QString& caption, const QStrin
     return state().file_names.isEmpty() ? QString() : state().file_names.dequeue();
 }
 
-void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& kind, const QString& title,
-              const QString& text)
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& kind, const QString& title, const QString& text)
 {
     if (state().enabled) {
         state().shown.append({kind, title, text});
         return;
     }
+    const ModalCursorPause pause;
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -46,6 +48,7 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& f
 {
     if (state().enabled)
         return next_file_name(QStringLiteral("open"), caption, filter);
+    const ModalCursorPause pause;
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
@@ -53,6 +56,7 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& f
 {
     if (state().enabled)
         return next_file_name(QStringLiteral("save"), caption, filter);
+    const ModalCursorPause pause;
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
@@ -72,6 +76,7 @@ QMessageBox::StandardButton ask_yes_no(QWidget* parent, const QString& title, co
         state().shown.append({QStringLiteral("question"), title, text});
         return state().answers.isEmpty() ? QMessageBox::No : state().answers.dequeue();
     }
+    const ModalCursorPause pause;
     return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }
 
@@ -84,6 +89,7 @@ int exec(QDialog& dialog)
         dialog.accept();
         return QDialog::Accepted;
     }
+    const ModalCursorPause pause;
     return dialog.exec();
 }
 

@@ -2,6 +2,7 @@
 #include "plist_editor.h"
 
 #include "app/build_settings.h"
+#include "app/busy_cursor.h"
 #include "app/console.h"
 #include "app/dialogs.h"
 #include "editing/apply_first_value.h"
@@ -33,12 +34,21 @@ namespace velmora {
 
 namespace {
 
-const QStringList HEADERS = {
-    QStringLiteral("Art ID"),          QStringLiteral("Art Name"),          QStringLiteral("Art CH"),
-    QStringLiteral("Out Type"),        QStringLiteral("Out Selector"),      QStringLiteral("Out Value"),
-    QStringLiteral("Out Midi CH"),     QStringLiteral("Switch Type"),       QStringLiteral("Switch Selector"),
-    QStringLiteral("Switch Mode"),     QStringLiteral("Switch ValueStart"), QStringLiteral("Switch ValueEnd"),
-    QStringLiteral("Art Symbol"),      QStringLiteral("ID"),                QStringLiteral("Switch ID")};
+const QStringList HEADERS = {QStringLiteral("Art ID"),
+                             QStringLiteral("Art Name"),
+                             QStringLiteral("Art CH"),
+                             QStringLiteral("Out Type"),
+                             QStringLiteral("Out Selector"),
+                             QStringLiteral("Out Value"),
+                             QStringLiteral("Out Midi CH"),
+                             QStringLiteral("Switch Type"),
+                             QStringLiteral("Switch Selector"),
+                             QStringLiteral("Switch Mode"),
+                             QStringLiteral("Switch ValueStart"),
+                             QStringLiteral("Switch ValueEnd"),
+                             QStringLiteral("Art Symbol"),
+                             QStringLiteral("ID"),
+                             QStringLiteral("Switch ID")};
 
 // New rows take their selector names from MIDI_NOTES, so "+" stops at this many rows.
 constexpr int DEFAULT_ROW_LIMIT = 128;
@@ -150,8 +160,7 @@ QLabel* PlistEditor::create_footer()
     const QString separator = QStringLiteral(" \u00a0\u00a0\u00a0|\u00a0\u00a0\u00a0 ");
     const QString text = QStringLiteral(VELMORA_OWNER_LINE) + QStringLiteral(". Visit: ") +
                          QStringLiteral("<a href=\"%1\">%1</a>").arg(site) + separator +
-                         QStringLiteral("Buy me a coffee: ") +
-                         QStringLiteral("<a href=\"%1\">%1</a>").arg(donation);
+                         QStringLiteral("Buy me a coffee: ") + QStringLiteral("<a href=\"%1\">%1</a>").arg(donation);
     auto* footer = new QLabel(text, this);
     footer->setTextFormat(Qt::RichText);
     footer->setOpenExternalLinks(true);
@@ -222,8 +231,8 @@ void PlistEditor::remove_row()
 void PlistEditor::toggle_mode()
 {
     advanced_mode = !advanced_mode;
-    mode_button->setText(QStringLiteral("Switch to %1 Mode")
-                             .arg(advanced_mode ? QStringLiteral("Basic") : QStringLiteral("Advanced")));
+    mode_button->setText(
+        QStringLiteral("Switch to %1 Mode").arg(advanced_mode ? QStringLiteral("Basic") : QStringLiteral("Advanced")));
     update_column_visibility();
 }
 
@@ -255,9 +264,14 @@ void PlistEditor::set_default_values(int row)
     const QString identifier = QString::number(1000 + row + 1);
     const QString note = MIDI_NOTES.at(row);
     const QString status = STATUS_OPTIONS.at(0);
-    const QStringList values = {number,  QStringLiteral("Articulation ") + number,
-                                QString(), status, note, QString(), QString(), status, note, QString(),
-                                QString(), QString(), QString(), identifier, identifier};
+    const QStringList values = {number,    QStringLiteral("Articulation ") + number,
+                                QString(), status,
+                                note,      QString(),
+                                QString(), status,
+                                note,      QString(),
+                                QString(), QString(),
+                                QString(), identifier,
+                                identifier};
     for (int column = 0; column < values.size(); ++column)
         table->setItem(row, column, new QTableWidgetItem(values.at(column)));
 }
@@ -279,6 +293,7 @@ void PlistEditor::on_item_changed(QTableWidgetItem* item)
 
 void PlistEditor::load_from_plist()
 {
+    BusyCursor busy;
     const std::optional<QString> path = files::load_from_plist(*table, this);
     if (!path)
         return;
@@ -289,6 +304,7 @@ void PlistEditor::load_from_plist()
 
 void PlistEditor::save_to_plist()
 {
+    BusyCursor busy;
     const std::optional<QString> path = files::save_to_plist(*table, this);
     if (!path)
         return;
@@ -298,11 +314,13 @@ void PlistEditor::save_to_plist()
 
 void PlistEditor::batch_edit()
 {
+    BusyCursor busy;
     editing::batch_edit(*table, this);
 }
 
 void PlistEditor::apply_first_selected_values()
 {
+    BusyCursor busy;
     editing::apply_first_selected_values(*table, this, last_single_selected_value);
 }
 
@@ -313,11 +331,13 @@ void PlistEditor::on_selection_changed()
 
 void PlistEditor::copy_to_clipboard()
 {
+    BusyCursor busy;
     editing::copy_to_clipboard(*table);
 }
 
 void PlistEditor::copy_paste_handler()
 {
+    BusyCursor busy;
     editing::copy_paste_handler(*table, [this] { add_row(); });
 }
 

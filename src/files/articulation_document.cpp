@@ -7,15 +7,14 @@
 
 #include <QStringList>
 
-
 namespace velmora {
 
 namespace {
 
 QString quoted_text(const QString& text)
 {
-    const QChar quote = text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) ? QLatin1Char('"')
-                                                                                              : QLatin1Char('\'');
+    const QChar quote =
+        text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) ? QLatin1Char('"') : QLatin1Char('\'');
     QString out(quote);
     for (const QChar ch : text) {
         if (ch == quote || ch == QLatin1Char('\\'))
@@ -109,8 +108,7 @@ std::optional<QString> channel_text(const PlistValue& stored)
         // the stored range reaches 2^64-1, so the shown number may need one more bit
         const __int128 magnitude = static_cast<__int128>(stored.integer_magnitude());
         const __int128 shown = (stored.integer_negative() ? -magnitude : magnitude) + 1;
-        const unsigned __int128 shown_magnitude =
-            static_cast<unsigned __int128>(shown < 0 ? -shown : shown);
+        const unsigned __int128 shown_magnitude = static_cast<unsigned __int128>(shown < 0 ? -shown : shown);
         QString digits;
         unsigned __int128 rest = shown_magnitude;
         do {

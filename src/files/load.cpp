@@ -57,8 +57,7 @@ public:
     void populate_table(const PlistValue& root);
 
 private:
-    void populate_row(int row, const PlistValue& articulation, const PlistValue& switches,
-                      const SwitchIndex& index);
+    void populate_row(int row, const PlistValue& articulation, const PlistValue& switches, const SwitchIndex& index);
     void set_output_data(int row, const PlistValue& output);
     void set_switch_data(int row, const PlistValue& switch_dict);
     void set_item(int row, int column, const QString& text);

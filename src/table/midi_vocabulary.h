@@ -12,9 +12,9 @@ QStringList make_midi_notes();
 
 inline const QStringList MIDI_NOTES = make_midi_notes();
 
-inline const QStringList STATUS_OPTIONS = {QStringLiteral("Note On"),    QStringLiteral("Note Off"),
+inline const QStringList STATUS_OPTIONS = {QStringLiteral("Note On"),         QStringLiteral("Note Off"),
                                            QStringLiteral("Poly Aftertouch"), QStringLiteral("Controller"),
-                                           QStringLiteral("Program"),    QStringLiteral("Aftertouch"),
+                                           QStringLiteral("Program"),         QStringLiteral("Aftertouch"),
                                            QStringLiteral("Pitch Bend")};
 
 // The first mode is the empty text: a switch without a mode.
@@ -45,8 +45,14 @@ bool is_controller_status(const QString& status);
 int note_index(const QString& name);
 
 // Channels are stored 0-15 in files and shown 1-16 in the table.
-inline long long channel_shown_from_stored(long long stored) { return stored + 1; }
-inline long long channel_stored_from_shown(long long shown) { return shown - 1; }
+inline long long channel_shown_from_stored(long long stored)
+{
+    return stored + 1;
+}
+inline long long channel_stored_from_shown(long long shown)
+{
+    return shown - 1;
+}
 
 } // namespace velmora
 

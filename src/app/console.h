@@ -7,12 +7,27 @@
 
 namespace velmora {
 
-// Writes `line` and a line feed to standard output as UTF-8 and flushes, so a pipe sees each line at once.
-// While a capture list is set, the line (split at line feeds) is appended to it instead.
+// Writes `line` and a line feed to standard output as UTF-8. Outside a batch (below) the line is flushed at
+// once, so a terminal or a pipe sees each line as it is made. While a capture list is set, the line (split
+// at line feeds) is appended to it instead.
 void console_line(const QString& line);
 
 // Sends the following lines into `lines` (tests); nullptr restores standard output.
 void set_console_capture(QStringList* lines);
+
+// Writes out the lines a batch holds back (nothing when none are held).
+void flush_console();
+
+// Holds the trace of one long user action (a load, a save, a bulk tool) and writes it in large blocks: when a
+// block is full and when the outermost batch ends. On a terminal every line is still written at once.
+// Batches nest; the trace's order is never changed.
+class ConsoleBatch {
+public:
+    ConsoleBatch();
+    ~ConsoleBatch();
+    ConsoleBatch(const ConsoleBatch&) = delete;
+    ConsoleBatch& operator=(const ConsoleBatch&) = delete;
+};
 
 } // namespace velmora
 

@@ -1,6 +1,8 @@
 // Backspace empties every selected cell that has an item; every other key keeps the toolkit's handling.
 #include "custom_table_widget.h"
 
+#include "app/busy_cursor.h"
+
 #include <QKeyEvent>
 
 namespace velmora {
@@ -13,6 +15,7 @@ void CustomTableWidget::keyPressEvent(QKeyEvent* event)
     }
     // selectedItems() leaves out hidden columns and cells without an item; each write runs the
     // coupling nested, so the list is taken once before the first write.
+    const BusyCursor busy;
     const QList<QTableWidgetItem*> items = selectedItems();
     for (QTableWidgetItem* item : items)
         item->setText(QString());

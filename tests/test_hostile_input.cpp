@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDataStream>
 #include <QDir>
 #include <QMimeData>
@@ -234,6 +235,7 @@ private slots:
     void malformed_internal_clipboard_data();
     void malformed_internal_clipboard();
     void bulk_tools_over_10000_rows();
+    void window_destroyed_with_an_editor_open();
 
 private:
     QString write(const QString& name, const QByteArray& content);
@@ -696,6 +698,26 @@ void TestHostileInput::bulk_tools_over_10000_rows()
     QCOMPARE(read.value->find(QStringLiteral("Articulations"))->size(), ROWS);
     console.clear();
     check_still_usable();
+}
+
+// regression: destroying the window with a cell editor open let the editor's commit reach the half-destroyed
+// window through the table's item-changed signal
+void TestHostileInput::window_destroyed_with_an_editor_open()
+{
+    QVERIFY(load(SMALL_SET));
+    editor->show();
+    QApplication::setActiveWindow(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    const QModelIndex type_cell = editor->table->model()->index(0, 3);
+    editor->table->setCurrentIndex(type_cell);
+    editor->table->edit(type_cell);
+    auto* combo = editor->table->findChild<QComboBox*>();
+    QVERIFY(combo);
+    combo->setCurrentText(QStringLiteral("Program"));
+    console.clear();
+    delete editor;
+    editor = nullptr;
+    QVERIFY2(console.isEmpty(), qPrintable(console.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestHostileInput)

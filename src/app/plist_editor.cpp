@@ -67,6 +67,13 @@ PlistEditor::PlistEditor(QWidget* parent) : QMainWindow(parent)
     connect(debug_shortcut, &QShortcut::activated, this, &PlistEditor::toggle_debug_mode);
 }
 
+// Hiding the window on its way out can still commit an open cell editor: the table's signals must not reach
+// this object once its own part is destroyed.
+PlistEditor::~PlistEditor()
+{
+    disconnect(table, nullptr, this, nullptr);
+}
+
 void PlistEditor::init_ui()
 {
     setGeometry(100, 100, 1200, 600);

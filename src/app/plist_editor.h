@@ -26,6 +26,7 @@ class PlistEditor : public QMainWindow {
     Q_OBJECT
 public:
     explicit PlistEditor(QWidget* parent = nullptr);
+    ~PlistEditor() override;
 
     QString file_name;
     std::optional<QString> last_single_selected_value;

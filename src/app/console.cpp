@@ -40,6 +40,24 @@ void console_line(const QString& line)
         flush_console();
 }
 
+void console_cell_line(QLatin1String head, int row, int column, const QString& value)
+{
+    if (capture) {
+        console_line(head + QString::number(row) + QLatin1String(", column ") + QString::number(column) +
+                     QLatin1String(": ") + value);
+        return;
+    }
+    char numbers[48];
+    const int length = std::snprintf(numbers, sizeof numbers, "%d, column %d: ", row, column);
+    pending.append(head.data(), static_cast<size_t>(head.size()));
+    pending.append(numbers, static_cast<size_t>(length));
+    const QByteArray bytes = value.toUtf8();
+    pending.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    pending.push_back('\n');
+    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
+        flush_console();
+}
+
 void flush_console()
 {
     if (pending.empty())

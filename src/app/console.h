@@ -12,6 +12,10 @@ namespace velmora {
 // at line feeds) is appended to it instead.
 void console_line(const QString& line);
 
+// Writes the line "{head}{row}, column {column}: {value}" as console_line would; the loader and the selector
+// coupling write one per cell, so this one is made without building a text for it first.
+void console_cell_line(QLatin1String head, int row, int column, const QString& value);
+
 // Sends the following lines into `lines` (tests); nullptr restores standard output.
 void set_console_capture(QStringList* lines);
 

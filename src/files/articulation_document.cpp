@@ -11,26 +11,72 @@ namespace velmora {
 
 namespace {
 
-QString quoted_text(const QString& text)
+// Appends `text` quoted: in single quotes, or in double quotes when it holds a single quote and no double one.
+void append_quoted(QString& out, const QString& text)
 {
     const QChar quote =
         text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) ? QLatin1Char('"') : QLatin1Char('\'');
-    QString out(quote);
+    out += quote;
     for (const QChar ch : text) {
-        if (ch == quote || ch == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + QString(ch);
-        else if (ch == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (ch == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else if (ch == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-            out += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
-        else
+        if (ch == quote || ch == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
             out += ch;
+        } else if (ch == QLatin1Char('\n')) {
+            out += QLatin1String("\\n");
+        } else if (ch == QLatin1Char('\r')) {
+            out += QLatin1String("\\r");
+        } else if (ch == QLatin1Char('\t')) {
+            out += QLatin1String("\\t");
+        } else if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) {
+            out += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            out += ch;
+        }
     }
-    return out + quote;
+    out += quote;
+}
+
+// Appends the readable form of `value`; one growing text instead of a text per part, as a load writes
+// three of these per row.
+void append_record(QString& out, const PlistValue& value)
+{
+    switch (value.kind()) {
+    case PlistValue::Kind::dict:
+        out += QLatin1Char('{');
+        for (int i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += QLatin1String(", ");
+            append_quoted(out, value.key_at(i));
+            out += QLatin1String(": ");
+            append_record(out, value.at(i));
+        }
+        out += QLatin1Char('}');
+        break;
+    case PlistValue::Kind::array:
+        out += QLatin1Char('[');
+        for (int i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += QLatin1String(", ");
+            append_record(out, value.at(i));
+        }
+        out += QLatin1Char(']');
+        break;
+    case PlistValue::Kind::string:
+        append_quoted(out, value.text());
+        break;
+    case PlistValue::Kind::date:
+        out += value.date_time().toString(Qt::ISODate);
+        break;
+    case PlistValue::Kind::data:
+        out += QLatin1String("b'") + QString::fromLatin1(value.data().toHex()) + QLatin1Char('\'');
+        break;
+    case PlistValue::Kind::uid:
+        out += QStringLiteral("UID(%1)").arg(value.uid());
+        break;
+    default:
+        out += cell_text(value);
+        break;
+    }
 }
 
 // The key under which pairing compares an "ID": kinds never equal each other, a missing "ID" has its own.
@@ -75,30 +121,10 @@ QString cell_text(const PlistValue& value)
 
 QString record_text(const PlistValue& value)
 {
-    switch (value.kind()) {
-    case PlistValue::Kind::dict: {
-        QStringList parts;
-        for (int i = 0; i < value.size(); ++i)
-            parts.append(quoted_text(value.key_at(i)) + QStringLiteral(": ") + record_text(value.at(i)));
-        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-    }
-    case PlistValue::Kind::array: {
-        QStringList parts;
-        for (int i = 0; i < value.size(); ++i)
-            parts.append(record_text(value.at(i)));
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-    }
-    case PlistValue::Kind::string:
-        return quoted_text(value.text());
-    case PlistValue::Kind::date:
-        return value.date_time().toString(Qt::ISODate);
-    case PlistValue::Kind::data:
-        return QStringLiteral("b'") + QString::fromLatin1(value.data().toHex()) + QLatin1Char('\'');
-    case PlistValue::Kind::uid:
-        return QStringLiteral("UID(%1)").arg(value.uid());
-    default:
-        return cell_text(value);
-    }
+    QString out;
+    out.reserve(128);
+    append_record(out, value);
+    return out;
 }
 
 std::optional<QString> channel_text(const PlistValue& stored)

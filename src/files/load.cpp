@@ -91,7 +91,7 @@ void TableFiller::populate_row(int row, const PlistValue& articulation, const Pl
                                const SwitchIndex& index)
 {
     console_line(QString());
-    console_line(QStringLiteral("Populating row %1:").arg(row));
+    console_line(QLatin1String("Populating row ") + QString::number(row) + QLatin1Char(':'));
     console_line(QStringLiteral("Articulation: ") + record_text(articulation));
     set_item(row, 0, articulation, QStringLiteral("ArticulationID"));
     set_item(row, 1, articulation, QStringLiteral("Name"));
@@ -116,12 +116,13 @@ void TableFiller::populate_row(int row, const PlistValue& articulation, const Pl
         console_line(QStringLiteral("No matching switch found"));
         set_switch_data(row, empty_dict());
     }
-    console_line(QStringLiteral("Row %1 populated").arg(row));
+    console_line(QLatin1String("Row ") + QString::number(row) + QLatin1String(" populated"));
 }
 
 void TableFiller::set_output_data(int row, const PlistValue& output)
 {
-    console_line(QStringLiteral("Setting output data for row %1: ").arg(row) + record_text(output));
+    console_line(QLatin1String("Setting output data for row ") + QString::number(row) + QLatin1String(": ") +
+                 record_text(output));
     set_item(row, 3, output, QStringLiteral("Status"));
     set_selector(row, 4, output);
     set_item(row, 5, output, QStringLiteral("ValueLow"));
@@ -130,7 +131,8 @@ void TableFiller::set_output_data(int row, const PlistValue& output)
 
 void TableFiller::set_switch_data(int row, const PlistValue& switch_dict)
 {
-    console_line(QStringLiteral("Setting switch data for row %1: ").arg(row) + record_text(switch_dict));
+    console_line(QLatin1String("Setting switch data for row ") + QString::number(row) + QLatin1String(": ") +
+                 record_text(switch_dict));
     set_item(row, 7, switch_dict, QStringLiteral("Status"));
     set_selector(row, 8, switch_dict);
     set_item(row, 9, switch_dict, QStringLiteral("Mode"));
@@ -142,7 +144,7 @@ void TableFiller::set_switch_data(int row, const PlistValue& switch_dict)
 void TableFiller::set_item(int row, int column, const QString& text)
 {
     table.setItem(row, column, new QTableWidgetItem(text));
-    console_line(QStringLiteral("Set item for row %1, column %2: ").arg(row).arg(column) + text);
+    console_cell_line(QLatin1String("Set item for row "), row, column, text);
 }
 
 void TableFiller::set_item(int row, int column, const PlistValue& dict, const QString& key)

@@ -2,14 +2,18 @@
 // structure on top of it, without recursion (an explicit stack of open dictionaries and arrays).
 #include "plist_xml_reader.h"
 
+#include "files/plist_xml_scanner.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -22,6 +26,13 @@ using Fault = PlistReadResult::Fault;
 
 // Texts quoted in a reason are cut to this many characters.
 constexpr int QUOTED_TEXT_LIMIT = 40;
+
+// A dictionary indexes its keys once it holds this many.
+constexpr int INDEXED_DICT_SIZE = 16;
+
+// Texts up to this length are shared between equal values, up to this many different ones per document.
+constexpr int SHARED_TEXT_MAX_LENGTH = 32;
+constexpr int SHARED_TEXT_MAX_COUNT = 4096;
 
 QString quoted(const QString& text)
 {
@@ -146,30 +157,46 @@ bool read_data(const QString& raw, PlistValue* out)
 
 class XmlPlistParser {
 public:
-    explicit XmlPlistParser(const QByteArray& content) : reader(content) { reader.setNamespaceProcessing(false); }
+    explicit XmlPlistParser(const QByteArray& content) : reader(content)
+    {
+        reader.setNamespaceProcessing(false);
+        // reserved, so emptying it between elements keeps its buffer
+        scratch.reserve(256);
+    }
     PlistReadResult parse();
 
 private:
-    // An open dictionary or array; a dictionary remembers where each key stands to catch repeated keys.
+    // An open dictionary or array. A large dictionary indexes its keys to catch repeated keys; a small one
+    // (nearly every one) is searched, which costs less than building the index.
+    // Its entries gather in buffers that stay with their depth, so each finished value is built once at its
+    // exact size instead of growing element by element.
     struct Frame {
-        PlistValue value;
         bool is_dict = false;
         bool has_key = false;
         QString key;
+        std::vector<QString> keys;
+        std::vector<PlistValue> items;
         QHash<QString, int> positions;
     };
 
     bool handle_token();
     bool handle_start();
     bool handle_end();
-    bool read_scalar(const QString& name, PlistValue* out);
+    bool read_scalar(const QStringRef& name, PlistValue* out);
     bool read_text(const QString& element, QString* out);
     bool add_value(PlistValue value);
+    QString shared_text(const QString& text);
+    static int key_position(const Frame& top);
     bool fail(Fault kind, const QString& why);
     QString where() const;
 
     QXmlStreamReader reader;
-    std::vector<Frame> stack;
+    // frames[0, depth) are the open dictionaries and arrays, innermost last
+    std::vector<Frame> frames;
+    size_t depth = 0;
+    // Short texts that repeat (keys, statuses, modes) share one copy: fewer allocations, less memory.
+    QSet<QString> shared_texts;
+    QString scratch;
     std::optional<PlistValue> root;
     bool in_plist = false;
     Fault fault = Fault::none;
@@ -210,9 +237,9 @@ bool XmlPlistParser::fail(Fault kind, const QString& why)
 
 QString XmlPlistParser::where() const
 {
-    if (stack.empty())
+    if (depth == 0)
         return tag(QStringLiteral("plist"));
-    return tag(stack.back().is_dict ? QStringLiteral("dict") : QStringLiteral("array"));
+    return tag(frames[depth - 1].is_dict ? QStringLiteral("dict") : QStringLiteral("array"));
 }
 
 // Gives false when reading must stop: a fault, or the XML reader's own error.
@@ -245,22 +272,27 @@ bool XmlPlistParser::handle_token()
 
 bool XmlPlistParser::handle_start()
 {
-    const QString name = reader.qualifiedName().toString();
+    const QStringRef name = reader.qualifiedName();
     if (!in_plist) {
         if (name != QLatin1String("plist"))
             return fail(Fault::structure,
-                        QStringLiteral("Expected <plist> as the root element, found %1").arg(tag(name)));
+                        QStringLiteral("Expected <plist> as the root element, found %1").arg(tag(name.toString())));
         in_plist = true;
         return true;
     }
     const bool is_key = name == QLatin1String("key");
-    if (!stack.empty() && stack.back().is_dict) {
-        Frame& top = stack.back();
+    if (depth > 0 && frames[depth - 1].is_dict) {
+        Frame& top = frames[depth - 1];
         if (!top.has_key) {
             if (!is_key)
-                return fail(Fault::structure, QStringLiteral("Expected a key, found %1").arg(tag(name)));
+                return fail(Fault::structure, QStringLiteral("Expected a key, found %1").arg(tag(name.toString())));
             top.has_key = true;
-            return read_text(name, &top.key);
+            static const QString key_name = QStringLiteral("key");
+            scratch.resize(0);
+            if (!read_text(key_name, &scratch))
+                return false;
+            top.key = shared_text(scratch);
+            return true;
         }
         if (is_key)
             return fail(Fault::structure, QStringLiteral("Key without a value: %1").arg(quoted(top.key)));
@@ -268,12 +300,13 @@ bool XmlPlistParser::handle_start()
         return fail(Fault::structure, QStringLiteral("Key outside a dictionary"));
     }
     if (name == QLatin1String("dict") || name == QLatin1String("array")) {
-        if (stack.size() >= static_cast<size_t>(PLIST_MAX_DEPTH))
+        if (depth >= static_cast<size_t>(PLIST_MAX_DEPTH))
             return fail(Fault::structure, QStringLiteral("Nesting deeper than %1 levels").arg(PLIST_MAX_DEPTH));
-        Frame frame;
+        if (frames.size() == depth)
+            frames.emplace_back();
+        Frame& frame = frames[depth++];
         frame.is_dict = name == QLatin1String("dict");
-        frame.value = frame.is_dict ? PlistValue::make_dict() : PlistValue::make_array();
-        stack.push_back(std::move(frame));
+        frame.has_key = false;
         return true;
     }
     PlistValue value;
@@ -285,30 +318,44 @@ bool XmlPlistParser::handle_start()
 // Only </dict>, </array> and </plist> come here: the other elements are read whole where they start.
 bool XmlPlistParser::handle_end()
 {
-    if (stack.empty()) {
+    if (depth == 0) {
         if (!root)
             return fail(Fault::structure, QStringLiteral("No value in <plist>"));
         return true;
     }
-    Frame done = std::move(stack.back());
-    stack.pop_back();
+    Frame& done = frames[--depth];
     if (done.is_dict && done.has_key)
         return fail(Fault::structure, QStringLiteral("Key without a value: %1").arg(quoted(done.key)));
-    return add_value(std::move(done.value));
+    PlistValue value = done.is_dict ? PlistValue::make_dict() : PlistValue::make_array();
+    value.reserve(static_cast<int>(done.items.size()));
+    for (size_t i = 0; i < done.items.size(); ++i) {
+        if (done.is_dict)
+            value.append_entry(done.keys[i], std::move(done.items[i]));
+        else
+            value.append(std::move(done.items[i]));
+    }
+    done.keys.clear();
+    done.items.clear();
+    done.positions.clear();
+    return add_value(std::move(value));
 }
 
-bool XmlPlistParser::read_scalar(const QString& name, PlistValue* out)
+bool XmlPlistParser::read_scalar(const QStringRef& name_ref, PlistValue* out)
 {
     static const QStringList known = {QStringLiteral("string"), QStringLiteral("integer"), QStringLiteral("real"),
                                       QStringLiteral("date"),   QStringLiteral("data"),    QStringLiteral("true"),
                                       QStringLiteral("false")};
-    if (!known.contains(name))
-        return fail(Fault::structure, QStringLiteral("Unknown element: %1").arg(tag(name)));
-    QString text;
-    if (!read_text(name, &text))
+    // the element's name, as one of the known names (the reader's own text goes stale at the next token)
+    const auto known_name = std::find(known.cbegin(), known.cend(), name_ref);
+    if (known_name == known.cend())
+        return fail(Fault::structure, QStringLiteral("Unknown element: %1").arg(tag(name_ref.toString())));
+    const QString& name = *known_name;
+    scratch.resize(0);
+    if (!read_text(name, &scratch))
         return false;
+    const QString& text = scratch;
     if (name == QLatin1String("string")) {
-        *out = PlistValue::make_string(text);
+        *out = PlistValue::make_string(shared_text(text));
     } else if (name == QLatin1String("true") || name == QLatin1String("false")) {
         *out = PlistValue::make_boolean(name == QLatin1String("true"));
     } else if (name == QLatin1String("integer")) {
@@ -358,32 +405,71 @@ bool XmlPlistParser::read_text(const QString& element, QString* out)
 // A repeated key keeps its first place and takes the last value.
 bool XmlPlistParser::add_value(PlistValue value)
 {
-    if (stack.empty()) {
+    if (depth == 0) {
         if (root)
             return fail(Fault::structure, QStringLiteral("More than one value in <plist>"));
         root = std::move(value);
         return true;
     }
-    Frame& top = stack.back();
+    Frame& top = frames[depth - 1];
     if (!top.is_dict) {
-        top.value.append(std::move(value));
+        top.items.push_back(std::move(value));
         return true;
     }
-    const auto found = top.positions.constFind(top.key);
-    if (found != top.positions.constEnd()) {
-        top.value.at(*found) = std::move(value);
+    const int found = key_position(top);
+    if (found >= 0) {
+        top.items[static_cast<size_t>(found)] = std::move(value);
     } else {
-        top.positions.insert(top.key, top.value.size());
-        top.value.append_entry(top.key, std::move(value));
+        const int count = static_cast<int>(top.keys.size());
+        if (!top.positions.isEmpty() || count == INDEXED_DICT_SIZE) {
+            for (int i = top.positions.size(); i < count; ++i)
+                top.positions.insert(top.keys[static_cast<size_t>(i)], i);
+            top.positions.insert(top.key, count);
+        }
+        top.keys.push_back(top.key);
+        top.items.push_back(std::move(value));
     }
     top.has_key = false;
     top.key.clear();
     return true;
 }
 
+// Where the frame's pending key already stands in its dictionary, or -1.
+int XmlPlistParser::key_position(const Frame& top)
+{
+    if (!top.positions.isEmpty())
+        return top.positions.value(top.key, -1);
+    for (size_t i = 0; i < top.keys.size(); ++i) {
+        if (top.keys[i] == top.key)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString XmlPlistParser::shared_text(const QString& text)
+{
+    // an exact-size copy, so `scratch` keeps its buffer for the next element
+    if (text.size() > SHARED_TEXT_MAX_LENGTH)
+        return QString(text.constData(), text.size());
+    const auto found = shared_texts.constFind(text);
+    if (found != shared_texts.constEnd())
+        return *found;
+    const QString copy(text.constData(), text.size());
+    if (shared_texts.size() < SHARED_TEXT_MAX_COUNT)
+        shared_texts.insert(copy);
+    return copy;
+}
+
 } // namespace
 
 PlistReadResult read_plist_xml(const QByteArray& content)
+{
+    if (std::optional<PlistValue> scanned = scan_plist_xml(content))
+        return PlistReadResult::success(std::move(*scanned));
+    return read_plist_xml_stream(content);
+}
+
+PlistReadResult read_plist_xml_stream(const QByteArray& content)
 {
     XmlPlistParser parser(content);
     return parser.parse();

@@ -14,7 +14,12 @@ namespace velmora {
 // (refused at its document type declaration, before anything is expanded; nothing external is fetched);
 // Fault::structure, with a short reason, for a broken property-list structure, an unreadable integer, real,
 // date or data text, an integer outside -2^63..2^64-1, or nesting deeper than PLIST_MAX_DEPTH.
+// Plain files that writers produce are read by a quick scanner first (plist_xml_scanner.h), with the same
+// result; everything else by Qt's XML stream reader.
 PlistReadResult read_plist_xml(const QByteArray& content);
+
+// The same reading through Qt's XML stream reader alone, without the quick scanner.
+PlistReadResult read_plist_xml_stream(const QByteArray& content);
 
 } // namespace velmora
 

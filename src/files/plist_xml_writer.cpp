@@ -65,9 +65,9 @@ public:
     bool write(const PlistValue& root);
 
 private:
+    // An open container; a dictionary's entries in key order are in orders[its depth].
     struct Frame {
         const PlistValue* container;
-        std::vector<int> order; // dictionary entries in key order
         int next;
     };
 
@@ -79,6 +79,7 @@ private:
     bool write_date(double seconds, int level);
     void write_data(const QByteArray& bytes, int level);
     void indent(int level);
+    void sort_keys(const PlistValue& dict, size_t depth);
     bool flush();
     bool flush_if_full() { return buffer.size() < CHUNK_SIZE || flush(); }
     bool fail(const QString& why);
@@ -88,6 +89,8 @@ private:
     QByteArray buffer;
     QByteArray tabs;
     std::vector<Frame> stack;
+    // one order per depth, reused by every dictionary at that depth
+    std::vector<std::vector<int>> orders;
     bool device_failed = false;
 };
 
@@ -109,7 +112,7 @@ bool XmlWriter::write(const PlistValue& root)
             stack.pop_back();
             continue;
         }
-        const int index = container.is_dict() ? top.order[static_cast<size_t>(top.next)] : top.next;
+        const int index = container.is_dict() ? orders[stack.size() - 1][static_cast<size_t>(top.next)] : top.next;
         ++top.next;
         if (container.is_dict() && !write_text_element("key", container.key_at(index), level))
             return false;
@@ -118,6 +121,30 @@ bool XmlWriter::write(const PlistValue& root)
     }
     buffer.append("</plist>\n");
     return flush();
+}
+
+// Puts the dictionary's entry indexes in key order into orders[depth]; stable, so equal keys keep their order.
+void XmlWriter::sort_keys(const PlistValue& dict, size_t depth)
+{
+    if (orders.size() <= depth)
+        orders.resize(depth + 1);
+    std::vector<int>& order = orders[depth];
+    order.resize(static_cast<size_t>(dict.size()));
+    for (int i = 0; i < dict.size(); ++i)
+        order[static_cast<size_t>(i)] = i;
+    const auto less = [&dict](int a, int b) { return code_point_less(dict.key_at(a), dict.key_at(b)); };
+    // most dictionaries hold a handful of keys, often in order already: an insertion sort needs no buffer
+    if (order.size() > 16) {
+        std::stable_sort(order.begin(), order.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < order.size(); ++i) {
+        const int entry = order[i];
+        size_t j = i;
+        for (; j > 0 && less(entry, order[j - 1]); --j)
+            order[j] = order[j - 1];
+        order[j] = entry;
+    }
 }
 
 void XmlWriter::indent(int level)
@@ -140,15 +167,9 @@ bool XmlWriter::open_value(const PlistValue& value, int level)
             return true;
         }
         buffer.append(dict ? "<dict>\n" : "<array>\n");
-        Frame frame{&value, {}, 0};
-        if (dict) {
-            frame.order.resize(static_cast<size_t>(value.size()));
-            for (int i = 0; i < value.size(); ++i)
-                frame.order[static_cast<size_t>(i)] = i;
-            std::stable_sort(frame.order.begin(), frame.order.end(),
-                             [&value](int a, int b) { return code_point_less(value.key_at(a), value.key_at(b)); });
-        }
-        stack.push_back(std::move(frame));
+        if (dict)
+            sort_keys(value, stack.size());
+        stack.push_back(Frame{&value, 0});
         return true;
     }
     case PlistValue::Kind::string:
@@ -190,7 +211,20 @@ bool XmlWriter::append_escaped(const QString& text)
 {
     const QChar* chars = text.constData();
     const int count = text.size();
-    for (int i = 0; i < count; ++i) {
+    // most texts are plain ASCII with nothing to escape: copied in one go
+    int plain = 0;
+    while (plain < count) {
+        const ushort c = chars[plain].unicode();
+        if (c >= 0x80 || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n'))
+            break;
+        ++plain;
+    }
+    const int start = buffer.size();
+    buffer.resize(start + plain);
+    char* out = buffer.data() + start;
+    for (int i = 0; i < plain; ++i)
+        out[i] = static_cast<char>(chars[i].unicode());
+    for (int i = plain; i < count; ++i) {
         const ushort c = chars[i].unicode();
         if (c >= 0x80) {
             if (c < 0x800) {

@@ -109,12 +109,11 @@ void update_display_value(QTableWidget& table, int row, int column)
     case SelectorKind::disabled:
         break;
     }
-    const QString where = QStringLiteral("for row %1, column %2: ").arg(row).arg(column);
     if (display != item->text()) {
         item->setText(display);
-        console_line(QStringLiteral("Display value updated ") + where + display);
+        console_cell_line(QLatin1String("Display value updated for row "), row, column, display);
     } else {
-        console_line(QStringLiteral("Display value unchanged ") + where + display);
+        console_cell_line(QLatin1String("Display value unchanged for row "), row, column, display);
     }
 }
 

@@ -18,6 +18,39 @@ QStringList* capture = nullptr;
 int batch_depth = 0;
 std::string pending;
 
+void append_number(int number)
+{
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* start = end;
+    unsigned int rest = number < 0 ? 0u - static_cast<unsigned int>(number) : static_cast<unsigned int>(number);
+    do {
+        *--start = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0)
+        *--start = '-';
+    pending.append(start, static_cast<size_t>(end - start));
+}
+
+// Appends `text` in UTF-8; ASCII, nearly every trace text, is copied without a conversion.
+void append_utf8(const QString& text)
+{
+    const QChar* chars = text.constData();
+    const int count = text.size();
+    for (int i = 0; i < count; ++i) {
+        if (chars[i].unicode() >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            pending.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return;
+        }
+    }
+    const size_t start = pending.size();
+    pending.resize(start + static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pending[start + static_cast<size_t>(i)] = static_cast<char>(chars[i].unicode());
+}
+
 bool stdout_is_terminal()
 {
     static const bool terminal = isatty(fileno(stdout)) != 0;
@@ -33,9 +66,27 @@ void console_line(const QString& line)
         capture->append(line.split(QLatin1Char('\n')));
         return;
     }
-    const QByteArray bytes = line.toUtf8();
-    pending.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    append_utf8(line);
     pending.push_back('\n');
+    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
+        flush_console();
+}
+
+void console_line(const QByteArray& utf8)
+{
+    if (capture) {
+        console_line(QString::fromUtf8(utf8));
+        return;
+    }
+    if (pending.size() + static_cast<size_t>(utf8.size()) >= BLOCK_SIZE) {
+        // a large text skips the block and goes out at once, after the lines held before it
+        flush_console();
+        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+        pending.push_back('\n');
+    } else {
+        pending.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        pending.push_back('\n');
+    }
     if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
         flush_console();
 }
@@ -47,12 +98,12 @@ void console_cell_line(QLatin1String head, int row, int column, const QString& v
                      QLatin1String(": ") + value);
         return;
     }
-    char numbers[48];
-    const int length = std::snprintf(numbers, sizeof numbers, "%d, column %d: ", row, column);
     pending.append(head.data(), static_cast<size_t>(head.size()));
-    pending.append(numbers, static_cast<size_t>(length));
-    const QByteArray bytes = value.toUtf8();
-    pending.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    append_number(row);
+    pending.append(", column ");
+    append_number(column);
+    pending.append(": ");
+    append_utf8(value);
     pending.push_back('\n');
     if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
         flush_console();

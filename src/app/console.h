@@ -12,6 +12,10 @@ namespace velmora {
 // at line feeds) is appended to it instead.
 void console_line(const QString& line);
 
+// The same for a text already in UTF-8, such as the several megabytes of a large set's JSON text, which is
+// then written as it is instead of being converted twice.
+void console_line(const QByteArray& utf8);
+
 // Writes the line "{head}{row}, column {column}: {value}" as console_line would; the loader and the selector
 // coupling write one per cell, so this one is made without building a text for it first.
 void console_cell_line(QLatin1String head, int row, int column, const QString& value);

@@ -17,7 +17,16 @@ void append_quoted(QString& out, const QString& text)
     const QChar quote =
         text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')) ? QLatin1Char('"') : QLatin1Char('\'');
     out += quote;
-    for (const QChar ch : text) {
+    // runs of characters that need no escape are appended whole
+    const QChar* chars = text.constData();
+    const int count = text.size();
+    int run = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar ch = chars[i];
+        if (ch != quote && ch != QLatin1Char('\\') && ch.unicode() >= 0x20 && ch.unicode() != 0x7f)
+            continue;
+        out.append(chars + run, i - run);
+        run = i + 1;
         if (ch == quote || ch == QLatin1Char('\\')) {
             out += QLatin1Char('\\');
             out += ch;
@@ -27,12 +36,12 @@ void append_quoted(QString& out, const QString& text)
             out += QLatin1String("\\r");
         } else if (ch == QLatin1Char('\t')) {
             out += QLatin1String("\\t");
-        } else if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) {
-            out += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
         } else {
-            out += ch;
+            // the other control characters and DEL
+            out += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
         }
     }
+    out.append(chars + run, count - run);
     out += quote;
 }
 
@@ -298,6 +307,10 @@ std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, 
         PlistValue articulation = PlistValue::make_dict();
         PlistValue output = PlistValue::make_dict();
         PlistValue switch_dict = PlistValue::make_dict();
+        // room for every key at once, so a large save does not grow each dictionary step by step
+        articulation.reserve(6);
+        output.reserve(4);
+        switch_dict.reserve(6);
         add_if_not_empty(articulation, QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
         add_if_not_empty(articulation, QStringLiteral("Name"), safe_str(row[1]));
         add_if_not_empty(articulation, QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));

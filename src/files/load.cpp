@@ -219,7 +219,8 @@ std::optional<QString> load_from_plist(QTableWidget& table, QWidget* parent)
         fail(parent, QStringLiteral("Unexpected error: ") + reason);
         return std::nullopt;
     }
-    console_line(QString::fromLatin1(json));
+    // the JSON text is ASCII, so it is written as it is
+    console_line(json);
     // every fault the fill would meet is found first, so a failed load leaves the table as it was
     if (const std::optional<QString> fault = check_document(*document)) {
         fail(parent, QStringLiteral("Unexpected error: ") + *fault);

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace velmora {
@@ -198,10 +199,12 @@ bool XmlWriter::open_value(const PlistValue& value, int level)
 bool XmlWriter::write_text_element(const char* tag, const QString& text, int level)
 {
     indent(level);
-    buffer.append('<').append(tag).append('>');
+    // "<tag>" and "</tag>\n" are appended with their known lengths
+    const int tag_length = static_cast<int>(std::strlen(tag));
+    buffer.append('<').append(tag, tag_length).append('>');
     if (!append_escaped(text))
         return false;
-    buffer.append("</").append(tag).append(">\n");
+    buffer.append("</", 2).append(tag, tag_length).append(">\n", 2);
     return flush_if_full();
 }
 

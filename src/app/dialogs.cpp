@@ -3,6 +3,7 @@
 
 #include "app/busy_cursor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QQueue>
@@ -25,19 +26,25 @@ TestState& state()
     return test_state;
 }
 
+// Whether the wait cursor is showing; every request lifts it first, so a test finds false here.
+bool wait_cursor_showing()
+{
+    return QApplication::overrideCursor() != nullptr;
+}
+
 QString next_file_name(const QString& kind, const QString& caption, const QString& filter)
 {
-    state().shown.append({kind, caption, filter});
+    state().shown.append({kind, caption, filter, wait_cursor_showing()});
     return state().file_names.isEmpty() ? QString() : state().file_names.dequeue();
 }
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& kind, const QString& title, const QString& text)
 {
+    const ModalCursorPause pause;
     if (state().enabled) {
-        state().shown.append({kind, title, text});
+        state().shown.append({kind, title, text, wait_cursor_showing()});
         return;
     }
-    const ModalCursorPause pause;
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -46,17 +53,17 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& kind, cons
 
 QString open_file_name(QWidget* parent, const QString& caption, const QString& filter)
 {
+    const ModalCursorPause pause;
     if (state().enabled)
         return next_file_name(QStringLiteral("open"), caption, filter);
-    const ModalCursorPause pause;
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& filter)
 {
+    const ModalCursorPause pause;
     if (state().enabled)
         return next_file_name(QStringLiteral("save"), caption, filter);
-    const ModalCursorPause pause;
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
@@ -72,24 +79,24 @@ void critical(QWidget* parent, const QString& title, const QString& text)
 
 QMessageBox::StandardButton ask_yes_no(QWidget* parent, const QString& title, const QString& text)
 {
+    const ModalCursorPause pause;
     if (state().enabled) {
-        state().shown.append({QStringLiteral("question"), title, text});
+        state().shown.append({QStringLiteral("question"), title, text, wait_cursor_showing()});
         return state().answers.isEmpty() ? QMessageBox::No : state().answers.dequeue();
     }
-    const ModalCursorPause pause;
     return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }
 
 int exec(QDialog& dialog)
 {
+    const ModalCursorPause pause;
     if (state().enabled) {
-        state().shown.append({QStringLiteral("dialog"), dialog.windowTitle(), QString()});
+        state().shown.append({QStringLiteral("dialog"), dialog.windowTitle(), QString(), wait_cursor_showing()});
         if (state().hook)
             state().hook(dialog);
         dialog.accept();
         return QDialog::Accepted;
     }
-    const ModalCursorPause pause;
     return dialog.exec();
 }
 

@@ -34,7 +34,8 @@ int exec(QDialog& dialog);
 struct Shown {
     QString kind; // "open", "save", "warning", "critical", "question", "dialog"
     QString title;
-    QString text; // the box text, or the file dialog's filter
+    QString text;             // the box text, or the file dialog's filter
+    bool wait_cursor = false; // the wait cursor was showing as it opened (never: modal windows lift it)
 };
 
 // Test seam: while enabled, every request is recorded and answered from the presets below instead of

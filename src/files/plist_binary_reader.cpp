@@ -34,8 +34,8 @@ constexpr quint64 HEADER_SIZE = 8;
 constexpr quint64 TRAILER_SIZE = 32;
 // Shared containers make a document larger than its file; allow this many values per byte of file, no more.
 constexpr quint64 VALUES_PER_FILE_BYTE = 2;
-// Texts and data this long or longer are kept once read, so that a shared one costs a copy, not a reading.
-constexpr quint64 CACHED_LEAF_SIZE = 64;
+// A dictionary with more entries than this indexes its keys to find repeated ones; a smaller one is searched.
+constexpr quint64 INDEXED_DICT_SIZE = 16;
 
 bool multiply(quint64 a, quint64 b, quint64* product)
 {
@@ -97,8 +97,10 @@ private:
     quint64 values_left = 0;
     // objects whose reading is in progress: meeting one again is a cycle
     std::vector<bool> in_progress;
-    // long texts and data already read, by object index
-    QHash<quint64, PlistValue> leaves;
+    // leaves already read, by object index: a writer stores each distinct key, text or number once and refers
+    // to it from everywhere, so reading it once also makes every use share one copy
+    std::vector<int> leaf_slots;
+    std::vector<PlistValue> leaves;
 };
 
 bool BinaryPlistParser::parse(PlistValue* out)
@@ -108,6 +110,7 @@ bool BinaryPlistParser::parse(PlistValue* out)
     if (!read_trailer())
         return false;
     in_progress.assign(object_count, false);
+    leaf_slots.assign(object_count, -1);
     values_left = VALUES_PER_FILE_BYTE * size;
     return read_object(top_object, 0, out);
 }
@@ -144,9 +147,8 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out)
     if (index >= object_count || values_left == 0)
         return false;
     --values_left;
-    const auto cached = leaves.constFind(index);
-    if (cached != leaves.constEnd()) {
-        *out = *cached;
+    if (leaf_slots[index] >= 0) {
+        *out = leaves[static_cast<size_t>(leaf_slots[index])];
         return true;
     }
     quint64 offset = 0;
@@ -167,8 +169,8 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out)
     }
     if (!read_leaf(*marker, at, out))
         return false;
-    if (at.pos - offset >= CACHED_LEAF_SIZE)
-        leaves.insert(index, *out);
+    leaf_slots[index] = static_cast<int>(leaves.size());
+    leaves.push_back(*out);
     return true;
 }
 
@@ -184,7 +186,9 @@ bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, Pli
         return false;
     *out = is_dict ? PlistValue::make_dict() : PlistValue::make_array();
     out->reserve(static_cast<int>(count));
+    // a small dictionary is searched for a repeated key; a large one indexes its keys
     QHash<QString, int> positions;
+    const bool indexed = is_dict && count > INDEXED_DICT_SIZE;
     for (quint64 i = 0; i < count; ++i) {
         PlistValue value;
         if (!read_object(read_be(refs + i * object_ref_size, object_ref_size), depth + 1, &value))
@@ -198,11 +202,18 @@ bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, Pli
             !read_object(read_be(refs + (count + i) * object_ref_size, object_ref_size), depth + 1, &value))
             return false;
         // a repeated key keeps its first place and takes the last value
-        const auto found = positions.constFind(key.text());
-        if (found != positions.constEnd()) {
-            out->at(*found) = std::move(value);
+        int found = -1;
+        if (indexed) {
+            found = positions.value(key.text(), -1);
         } else {
-            positions.insert(key.text(), out->size());
+            for (int k = 0; k < out->size() && found < 0; ++k)
+                found = out->key_at(k) == key.text() ? k : -1;
+        }
+        if (found >= 0) {
+            out->at(found) = std::move(value);
+        } else {
+            if (indexed)
+                positions.insert(key.text(), out->size());
             out->append_entry(key.text(), std::move(value));
         }
     }

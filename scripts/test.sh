@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Velmora and its tests (installing what they need) and runs every test headless.
+# Builds Velmora and its tests (installing what they need) and runs every test headless, then once more under
+# the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools libqt5test5
@@ -8,8 +9,14 @@ scripts/install-deps.sh xvfb jwm xdotool wmctrl x11-apps x11-utils fonts-dejavu-
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
 cmake --build build-test -j"$(nproc)"
-cd build-test
-ctest --output-on-failure -j"$(nproc)"
-cd ..
+(cd build-test && ctest --output-on-failure -j"$(nproc)")
+# the same suites again, built with the address, undefined-behaviour and leak sanitizers; any finding is fatal
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON -DVELMORA_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+(cd build-asan && ctest --output-on-failure -j"$(nproc)")
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 # a short run of every fuzz target is part of the tests
 scripts/fuzz.sh 15

@@ -337,12 +337,15 @@ bool XmlWriter::flush()
 {
     if (device_failed)
         return false;
-    if (buffer.isEmpty())
-        return true;
-    const qint64 size = buffer.size();
-    const qint64 written = device->write(buffer);
+    // a short write (a disk filling up) is no fault yet: the rest goes again, and the write that takes
+    // nothing more is the one that tells why
+    qint64 done = 0;
+    qint64 written = 0;
+    while (done < buffer.size() && (written = device->write(buffer.constData() + done, buffer.size() - done)) > 0)
+        done += written;
+    const bool complete = done == buffer.size();
     buffer.resize(0);
-    if (written == size)
+    if (complete)
         return true;
     device_failed = true;
     if (reason) {

@@ -1,0 +1,258 @@
+// Faults on disk during a save: a missing folder, a folder and a file that cannot be written, a disk that fills
+// up part-way. Each save answers with its error box, leaves an existing file byte for byte as it was and
+// leaves the window usable.
+#include "app/console.h"
+#include "app/dialogs.h"
+#include "app/plist_editor.h"
+#include "table/custom_table_widget.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+using namespace velmora;
+
+namespace {
+
+const QByteArray OLD_CONTENT = "the file as it was before the save\n";
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_file(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString error_text()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+#ifdef Q_OS_LINUX
+// Sets or clears the immutable attribute of a file or folder; gives why it could not, or the empty text.
+QString set_immutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return error_text();
+    int flags = 0;
+    QString error;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        error = error_text();
+    } else {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+            error = error_text();
+    }
+    ::close(fd);
+    return error;
+}
+#endif
+
+} // namespace
+
+class TestDiskFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void save_into_a_missing_folder();
+    void save_into_a_folder_without_write_permission_data();
+    void save_into_a_folder_without_write_permission();
+    void save_over_a_read_only_file();
+    void save_onto_a_full_disk();
+
+private:
+    bool save(const QString& path);
+    QString make_unwritable(const QString& path);
+    void expect_refused_save(const QString& target, const QString& folder, const QStringList& files);
+    void check_still_usable();
+
+    PlistEditor* editor = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QStringList console;
+    QStringList immutable_paths;
+    QStringList mount_points;
+};
+
+void TestDiskFaults::init()
+{
+    dialogs::enable_test_mode();
+    set_console_capture(&console);
+    dir = new QTemporaryDir();
+    QVERIFY(dir->isValid());
+    editor = new PlistEditor();
+    editor->new_set();
+    editor->add_row();
+}
+
+void TestDiskFaults::cleanup()
+{
+    delete editor;
+#ifdef Q_OS_LINUX
+    for (const QString& path : qAsConst(immutable_paths))
+        set_immutable(path, false);
+    for (const QString& path : qAsConst(mount_points))
+        ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+#endif
+    immutable_paths.clear();
+    mount_points.clear();
+    // permission bits taken away by a test are given back, so the folder can be removed
+    QDirIterator entries(dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    while (entries.hasNext())
+        QFile::setPermissions(entries.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    delete dir;
+    set_console_capture(nullptr);
+    dialogs::disable_test_mode();
+}
+
+bool TestDiskFaults::save(const QString& path)
+{
+    dialogs::preset_file_name(path);
+    editor->save_to_plist();
+    return editor->file_name == path;
+}
+
+// Takes write access away from `path` in a way that holds for the user running the tests: root ignores
+// permission bits, so for root the file or folder is made immutable. Gives why it could not, or the empty text.
+QString TestDiskFaults::make_unwritable(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    if (::geteuid() == 0) {
+        const QString error = set_immutable(path, true);
+        if (error.isEmpty())
+            immutable_paths.append(path);
+        return error;
+    }
+#endif
+    const QFileDevice::Permissions read_only =
+        QFileInfo(path).isDir() ? QFile::ReadOwner | QFile::ExeOwner : QFileDevice::Permissions(QFile::ReadOwner);
+    return QFile::setPermissions(path, read_only) ? QString() : QStringLiteral("cannot change permissions");
+}
+
+// The save to `target` shows one error box with a reason, no success dialog, and changes neither the window
+// nor the files of `folder`, which still holds exactly `files` (OLD_CONTENT in each).
+void TestDiskFaults::expect_refused_save(const QString& target, const QString& folder, const QStringList& files)
+{
+    dialogs::clear_shown();
+    const QString title = editor->windowTitle();
+    QVERIFY(!save(target));
+    const QList<dialogs::Shown>& shown = dialogs::shown();
+    QCOMPARE(shown.size(), 2); // the save-file dialog and the box
+    QCOMPARE(shown.at(1).kind, QStringLiteral("critical"));
+    QCOMPARE(shown.at(1).title, QStringLiteral("Error"));
+    const QString prefix = QStringLiteral("Failed to save file: ");
+    QVERIFY2(shown.at(1).text.startsWith(prefix) && shown.at(1).text.size() > prefix.size(),
+             qPrintable(shown.at(1).text));
+    QCOMPARE(editor->windowTitle(), title);
+    // no file replaced, no temporary file left behind
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), files);
+    for (const QString& name : files)
+        QCOMPARE(read_all(QDir(folder).filePath(name)), OLD_CONTENT);
+}
+
+// A save to an ordinary place and "+" still work.
+void TestDiskFaults::check_still_usable()
+{
+    dialogs::clear_shown();
+    const QString path = dir->filePath(QStringLiteral("fine.plist"));
+    QVERIFY(save(path));
+    QCOMPARE(dialogs::shown().last().kind, QStringLiteral("dialog"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Velmora - fine.plist"));
+    QVERIFY(read_all(path).startsWith("<?xml"));
+    const int rows = editor->table->rowCount();
+    editor->add_row();
+    QCOMPARE(editor->table->rowCount(), rows + 1);
+}
+
+void TestDiskFaults::save_into_a_missing_folder()
+{
+    QVERIFY(write_file(dir->filePath(QStringLiteral("existing.plist")), OLD_CONTENT));
+    expect_refused_save(dir->filePath(QStringLiteral("missing/set.plist")), dir->path(),
+                        {QStringLiteral("existing.plist")});
+    check_still_usable();
+}
+
+void TestDiskFaults::save_into_a_folder_without_write_permission_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("replacing a file in it") << QStringLiteral("set.plist");
+    QTest::newRow("making a new file in it") << QStringLiteral("new.plist");
+}
+
+void TestDiskFaults::save_into_a_folder_without_write_permission()
+{
+    QFETCH(QString, name);
+    const QString folder = dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(write_file(folder + QStringLiteral("/set.plist"), OLD_CONTENT));
+    const QString error = make_unwritable(folder);
+    if (!error.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot take write access away from a folder here: ") + error));
+    if (write_file(folder + QStringLiteral("/probe"), "x"))
+        QSKIP("a folder without write access still takes new files here");
+    expect_refused_save(folder + QLatin1Char('/') + name, folder, {QStringLiteral("set.plist")});
+    check_still_usable();
+}
+
+void TestDiskFaults::save_over_a_read_only_file()
+{
+    const QString target = dir->filePath(QStringLiteral("read-only.plist"));
+    QVERIFY(write_file(target, OLD_CONTENT));
+    const QString error = make_unwritable(target);
+    if (!error.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot make a file read-only here: ") + error));
+    if (QFile(target).open(QIODevice::WriteOnly | QIODevice::Append))
+        QSKIP("a read-only file can still be opened for writing here");
+    expect_refused_save(target, dir->path(), {QStringLiteral("read-only.plist")});
+    check_still_usable();
+}
+
+void TestDiskFaults::save_onto_a_full_disk()
+{
+#ifdef Q_OS_LINUX
+    const QString disk = dir->filePath(QStringLiteral("small-disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a 64 KB tmpfs here (it needs root): ") + error_text()));
+    mount_points.append(disk);
+    QVERIFY(write_file(disk + QStringLiteral("/set.plist"), OLD_CONTENT));
+    // about 300 KB of XML: the disk fills up part-way through the text
+    while (editor->table->rowCount() < 128)
+        editor->add_row();
+    for (int row = 0; row < editor->table->rowCount(); ++row)
+        editor->table->item(row, 1)->setText(QString(2000, QLatin1Char('n')));
+    expect_refused_save(disk + QStringLiteral("/set.plist"), disk, {QStringLiteral("set.plist")});
+    // regression: the first, short write of a filling disk was taken for the fault, whose reason read
+    // "Unknown error"
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QVERIFY2(dialogs::shown().last().text.endsWith(full), qPrintable(dialogs::shown().last().text));
+    dialogs::preset_answer(QMessageBox::Yes);
+    editor->new_set();
+    check_still_usable();
+#else
+    QSKIP("a small disk is mounted for this test on Linux only");
+#endif
+}
+
+QTEST_MAIN(TestDiskFaults)
+#include "test_disk_faults.moc"

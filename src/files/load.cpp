@@ -213,14 +213,17 @@ std::optional<QString> load_from_plist(QTableWidget& table, QWidget* parent)
     if (!document)
         return std::nullopt;
     console_line(QStringLiteral("Loaded data:"));
-    QByteArray json;
-    QString reason;
-    if (!trace_json(*document, &json, &reason)) {
-        fail(parent, QStringLiteral("Unexpected error: ") + reason);
-        return std::nullopt;
+    {
+        // released before the fill: for a large set the text is as large as the file
+        QByteArray json;
+        QString reason;
+        if (!trace_json(*document, &json, &reason)) {
+            fail(parent, QStringLiteral("Unexpected error: ") + reason);
+            return std::nullopt;
+        }
+        // the JSON text is ASCII, so it is written as it is
+        console_line(json);
     }
-    // the JSON text is ASCII, so it is written as it is
-    console_line(json);
     // every fault the fill would meet is found first, so a failed load leaves the table as it was
     if (const std::optional<QString> fault = check_document(*document)) {
         fail(parent, QStringLiteral("Unexpected error: ") + *fault);

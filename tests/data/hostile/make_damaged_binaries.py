@@ -116,15 +116,15 @@ def variants(data):
 
     trailer_lies = [
         ("offset-table-past-the-end", {"table": end}),
-        ("offset-table-at-2^64-1", {"table": 2**64 - 1}),
+        ("offset-table-at-2^64-minus-1", {"table": 2**64 - 1}),
         ("offset-table-in-the-header", {"table": 0}),
         ("offset-table-overlapping-the-trailer", {"table": trailer_start - 1}),
         ("object-count-2^62", {"count": 2**62}),
-        ("object-count-2^64-1", {"count": 2**64 - 1}),
+        ("object-count-2^64-minus-1", {"count": 2**64 - 1}),
         ("object-count-0", {"count": 0}),
         ("object-count-one-more", {"count": plist.count + 1}),
         ("top-object-equal-to-the-count", {"top": plist.count}),
-        ("top-object-2^64-1", {"top": 2**64 - 1}),
+        ("top-object-2^64-minus-1", {"top": 2**64 - 1}),
         ("offset-size-0", {"offset_size": 0}),
         ("offset-size-9", {"offset_size": 9}),
         ("offset-size-255", {"offset_size": 255}),
@@ -153,7 +153,7 @@ def variants(data):
     for name, index, marker, count in (
             ("ascii-string-length-2^62", ascii_name, 0x5F, 2**62),
             ("ascii-string-length-2^63", ascii_name, 0x5F, 2**63),
-            ("ascii-string-length-2^64-1", ascii_name, 0x5F, 2**64 - 1),
+            ("ascii-string-length-2^64-minus-1", ascii_name, 0x5F, 2**64 - 1),
             ("ascii-string-one-byte-too-long", ascii_name, 0x5F, len(plist.objects[ascii_name])),
             ("utf16-string-length-2^62", utf16_name, 0x6F, 2**62),
             ("utf16-string-length-2^63", utf16_name, 0x6F, 2**63),

@@ -97,7 +97,7 @@ private:
     quint64 values_left = 0;
     // objects whose reading is in progress: meeting one again is a cycle
     std::vector<bool> in_progress;
-    // leaves already read, by object index: a writer stores each distinct key, text or number once and refers
+    // texts and data already read, by object index: a writer stores each distinct key or text once and refers
     // to it from everywhere, so reading it once also makes every use share one copy
     std::vector<int> leaf_slots;
     std::vector<PlistValue> leaves;
@@ -169,8 +169,11 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out)
     }
     if (!read_leaf(*marker, at, out))
         return false;
-    leaf_slots[index] = static_cast<int>(leaves.size());
-    leaves.push_back(*out);
+    // texts and data are kept (numbers cost less to read again than to keep)
+    if (out->is_string() || out->kind() == PlistValue::Kind::data) {
+        leaf_slots[index] = static_cast<int>(leaves.size());
+        leaves.push_back(*out);
+    }
     return true;
 }
 

@@ -196,11 +196,41 @@ bool XmlWriter::open_value(const PlistValue& value, int level)
     return fail(QStringLiteral("A uid value cannot be written as XML"));
 }
 
+// True when the text goes out as it is: ASCII without "&", "<", ">" and control characters but tab and line feed.
+bool is_plain(const QString& text)
+{
+    for (const QChar ch : text) {
+        const ushort c = ch.unicode();
+        if (c >= 0x80 || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n'))
+            return false;
+    }
+    return true;
+}
+
 bool XmlWriter::write_text_element(const char* tag, const QString& text, int level)
 {
-    indent(level);
-    // "<tag>" and "</tag>\n" are appended with their known lengths
     const int tag_length = static_cast<int>(std::strlen(tag));
+    if (is_plain(text)) {
+        // nearly every key and text: the whole line is laid out in one piece
+        const int count = text.size();
+        const int start = buffer.size();
+        buffer.resize(start + level + count + 2 * tag_length + 6);
+        char* out = buffer.data() + start;
+        out = std::fill_n(out, level, '\t');
+        *out++ = '<';
+        out = std::copy_n(tag, tag_length, out);
+        *out++ = '>';
+        const QChar* chars = text.constData();
+        for (int i = 0; i < count; ++i)
+            *out++ = static_cast<char>(chars[i].unicode());
+        *out++ = '<';
+        *out++ = '/';
+        out = std::copy_n(tag, tag_length, out);
+        *out++ = '>';
+        *out = '\n';
+        return flush_if_full();
+    }
+    indent(level);
     buffer.append('<').append(tag, tag_length).append('>');
     if (!append_escaped(text))
         return false;

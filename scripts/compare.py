@@ -103,7 +103,12 @@ def print_command_table(args, scratch):
             cells = [time_command(command, args.runs) for command in (
                 [args.tool, "convert", path, out], python + [path, out],
                 ["plistutil", "-i", path, "-o", out, "-f", "xml"])]
-            print(f"| {size:,} | {form} | " + " | ".join(f"{w:.0f} / {c:.0f}" for w, c in cells) + " |")
+            texts = [f"{w:.0f} / {c:.0f}" for w, c in cells]
+            if form == "xml":
+                texts[2] += " *"
+            print(f"| {size:,} | {form} | " + " | ".join(texts) + " |")
+    print()
+    print("* plistutil copies the file without reading it when input and output are both XML.")
 
 
 def print_layout_check(args, scratch):

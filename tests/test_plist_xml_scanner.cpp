@@ -77,6 +77,12 @@ void TestPlistXmlScanner::plain_content_is_scanned_data()
                "<integer>-0</integer><integer>007</integer></array>")
         << array({PlistValue::make_integer(false, 18446744073709551615ULL), integer(-9223372036854775807LL - 1),
                   integer(0), integer(7)});
+    // regression: the scanner dropped U+FEFF at the start of a key or text (found by the differential fuzzer)
+    QTest::newRow("U+FEFF starting a key and a text")
+        << doc("<dict><key>\xef\xbb\xbf"
+               "MB1</key><string>\xef\xbb\xbf\xef\xbb\xbf"
+               "a&amp;</string></dict>")
+        << dict({{QString(QChar(0xfeff)) + "MB1", text(QString(2, QChar(0xfeff)) + "a&")}});
     QTest::newRow("no document type, no version")
         << QByteArray("<?xml version=\"1.0\"?><plist><dict/></plist>") << dict({});
 }

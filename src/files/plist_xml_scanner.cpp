@@ -60,6 +60,17 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end)
     return length;
 }
 
+// The text of UTF-8 bytes. QString::fromUtf8 drops a byte-order mark at the start of what it decodes; inside
+// a document U+FEFF is an ordinary character of the text and is kept.
+QString utf8_text(const char* begin, int size)
+{
+    int marks = 0;
+    while (size - 3 * marks >= 3 && std::memcmp(begin + 3 * marks, "\xEF\xBB\xBF", 3) == 0)
+        ++marks;
+    const QString rest = QString::fromUtf8(begin + 3 * marks, size - 3 * marks);
+    return marks == 0 ? rest : QString(marks, QChar(0xFEFF)) + rest;
+}
+
 class Scanner {
 public:
     explicit Scanner(const QByteArray& content)
@@ -236,13 +247,13 @@ QString Scanner::make_text(const char* begin, const char* stop, bool has_entitie
         const auto found = shared_texts.constFind(QByteArray::fromRawData(begin, size));
         if (found != shared_texts.constEnd())
             return *found;
-        const QString text = size == 0 ? QStringLiteral("") : QString::fromUtf8(begin, size);
+        const QString text = size == 0 ? QStringLiteral("") : utf8_text(begin, size);
         if (shared_texts.size() < SHARED_TEXT_MAX_COUNT)
             shared_texts.insert(QByteArray(begin, size), text);
         return text;
     }
     if (!has_entities)
-        return QString::fromUtf8(begin, size);
+        return utf8_text(begin, size);
     static const struct {
         const char* name;
         char replacement;
@@ -267,7 +278,7 @@ QString Scanner::make_text(const char* begin, const char* stop, bool has_entitie
         if (!known)
             return QString();
     }
-    return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
+    return bytes.isEmpty() ? QStringLiteral("") : utf8_text(bytes.constData(), bytes.size());
 }
 
 // Plain decimal digits with an optional minus sign; any other form goes to the full reader.

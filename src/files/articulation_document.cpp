@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <array>
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -296,6 +299,36 @@ std::optional<PlistValue> first_data_byte(const RowTexts& row, int type_column, 
 
 } // namespace
 
+namespace {
+
+// Gathers a dictionary's entries that have a value (an empty text counts as none), in order, and makes the
+// dictionary at its exact size: a large save builds tens of thousands of them.
+class DictBuilder {
+public:
+    void add(const QString& key, std::optional<PlistValue> value)
+    {
+        if (!value || (value->is_string() && value->text().isEmpty()))
+            return;
+        entries[static_cast<size_t>(count)] = {key, std::move(*value)};
+        ++count;
+    }
+    PlistValue take()
+    {
+        PlistValue dict = PlistValue::make_dict();
+        dict.reserve(count);
+        for (int i = 0; i < count; ++i)
+            dict.append_entry(entries[static_cast<size_t>(i)].first, std::move(entries[static_cast<size_t>(i)].second));
+        count = 0;
+        return dict;
+    }
+
+private:
+    std::array<std::pair<QString, PlistValue>, 6> entries;
+    int count = 0;
+};
+
+} // namespace
+
 std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, QString* reason)
 {
     QString fault;
@@ -304,37 +337,36 @@ std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, 
     articulations.reserve(static_cast<int>(rows.size()));
     switches.reserve(static_cast<int>(rows.size()));
     for (const RowTexts& row : rows) {
-        PlistValue articulation = PlistValue::make_dict();
-        PlistValue output = PlistValue::make_dict();
-        PlistValue switch_dict = PlistValue::make_dict();
-        // room for every key at once, so a large save does not grow each dictionary step by step
-        articulation.reserve(6);
-        output.reserve(4);
-        switch_dict.reserve(6);
-        add_if_not_empty(articulation, QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
-        add_if_not_empty(articulation, QStringLiteral("Name"), safe_str(row[1]));
-        add_if_not_empty(articulation, QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));
-        add_if_not_empty(articulation, QStringLiteral("ID"), safe_int(row[13], &fault));
-        add_if_not_empty(output, QStringLiteral("Status"), safe_str(row[3]));
-        add_if_not_empty(output, QStringLiteral("MB1"), first_data_byte(row, 3, &fault));
-        add_if_not_empty(output, QStringLiteral("ValueLow"), safe_int(row[5], &fault));
-        add_if_not_empty(output, QStringLiteral("MidiChannel"), stored_channel(row[6], &fault));
-        if (output.size() > 0) {
+        DictBuilder articulation;
+        articulation.add(QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
+        articulation.add(QStringLiteral("Name"), safe_str(row[1]));
+        articulation.add(QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));
+        articulation.add(QStringLiteral("ID"), safe_int(row[13], &fault));
+        DictBuilder output;
+        output.add(QStringLiteral("Status"), safe_str(row[3]));
+        output.add(QStringLiteral("MB1"), first_data_byte(row, 3, &fault));
+        output.add(QStringLiteral("ValueLow"), safe_int(row[5], &fault));
+        output.add(QStringLiteral("MidiChannel"), stored_channel(row[6], &fault));
+        PlistValue output_dict = output.take();
+        if (output_dict.size() > 0) {
             PlistValue output_list = PlistValue::make_array();
-            output_list.append(std::move(output));
-            articulation.insert(QStringLiteral("Output"), std::move(output_list));
+            output_list.append(std::move(output_dict));
+            articulation.add(QStringLiteral("Output"), std::move(output_list));
         }
-        add_if_not_empty(articulation, QStringLiteral("Symbol"), safe_str(row[12]));
-        if (articulation.size() > 0)
-            articulations.append(std::move(articulation));
-        add_if_not_empty(switch_dict, QStringLiteral("Status"), safe_str(row[7]));
-        add_if_not_empty(switch_dict, QStringLiteral("MB1"), first_data_byte(row, 7, &fault));
-        add_if_not_empty(switch_dict, QStringLiteral("Mode"), safe_str(row[9]));
-        add_if_not_empty(switch_dict, QStringLiteral("ValueLow"), safe_int(row[10], &fault));
-        add_if_not_empty(switch_dict, QStringLiteral("ValueHigh"), safe_int(row[11], &fault));
-        add_if_not_empty(switch_dict, QStringLiteral("ID"), safe_int(row[14], &fault));
-        if (switch_dict.size() > 0)
-            switches.append(std::move(switch_dict));
+        articulation.add(QStringLiteral("Symbol"), safe_str(row[12]));
+        PlistValue articulation_dict = articulation.take();
+        if (articulation_dict.size() > 0)
+            articulations.append(std::move(articulation_dict));
+        DictBuilder switch_dict;
+        switch_dict.add(QStringLiteral("Status"), safe_str(row[7]));
+        switch_dict.add(QStringLiteral("MB1"), first_data_byte(row, 7, &fault));
+        switch_dict.add(QStringLiteral("Mode"), safe_str(row[9]));
+        switch_dict.add(QStringLiteral("ValueLow"), safe_int(row[10], &fault));
+        switch_dict.add(QStringLiteral("ValueHigh"), safe_int(row[11], &fault));
+        switch_dict.add(QStringLiteral("ID"), safe_int(row[14], &fault));
+        PlistValue switch_value = switch_dict.take();
+        if (switch_value.size() > 0)
+            switches.append(std::move(switch_value));
         if (!fault.isEmpty()) {
             if (reason)
                 *reason = fault;

@@ -229,13 +229,6 @@ int SwitchIndex::find(const PlistValue& articulation) const
     return first_by_id.value(id_key(articulation.find(QStringLiteral("ID"))), -1);
 }
 
-void add_if_not_empty(PlistValue& dict, const QString& key, const std::optional<PlistValue>& value)
-{
-    if (!value || (value->is_string() && value->text().isEmpty()))
-        return;
-    dict.insert(key, *value);
-}
-
 std::optional<PlistValue> safe_str(const std::optional<QString>& cell)
 {
     if (!cell || cell->isEmpty())
@@ -301,11 +294,11 @@ std::optional<PlistValue> first_data_byte(const RowTexts& row, int type_column, 
 
 namespace {
 
-// Gathers a dictionary's entries that have a value (an empty text counts as none), in order, and makes the
-// dictionary at its exact size: a large save builds tens of thousands of them.
+// Gathers a dictionary's entries in order and makes the dictionary at its exact size (a large save builds
+// tens of thousands of them). A value that is missing or the empty text leaves its key out; the integer 0 is kept.
 class DictBuilder {
 public:
-    void add(const QString& key, std::optional<PlistValue> value)
+    void add_if_not_empty(const QString& key, std::optional<PlistValue> value)
     {
         if (!value || (value->is_string() && value->text().isEmpty()))
             return;
@@ -338,32 +331,32 @@ std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, 
     switches.reserve(static_cast<int>(rows.size()));
     for (const RowTexts& row : rows) {
         DictBuilder articulation;
-        articulation.add(QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
-        articulation.add(QStringLiteral("Name"), safe_str(row[1]));
-        articulation.add(QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));
-        articulation.add(QStringLiteral("ID"), safe_int(row[13], &fault));
+        articulation.add_if_not_empty(QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
+        articulation.add_if_not_empty(QStringLiteral("Name"), safe_str(row[1]));
+        articulation.add_if_not_empty(QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));
+        articulation.add_if_not_empty(QStringLiteral("ID"), safe_int(row[13], &fault));
         DictBuilder output;
-        output.add(QStringLiteral("Status"), safe_str(row[3]));
-        output.add(QStringLiteral("MB1"), first_data_byte(row, 3, &fault));
-        output.add(QStringLiteral("ValueLow"), safe_int(row[5], &fault));
-        output.add(QStringLiteral("MidiChannel"), stored_channel(row[6], &fault));
+        output.add_if_not_empty(QStringLiteral("Status"), safe_str(row[3]));
+        output.add_if_not_empty(QStringLiteral("MB1"), first_data_byte(row, 3, &fault));
+        output.add_if_not_empty(QStringLiteral("ValueLow"), safe_int(row[5], &fault));
+        output.add_if_not_empty(QStringLiteral("MidiChannel"), stored_channel(row[6], &fault));
         PlistValue output_dict = output.take();
         if (output_dict.size() > 0) {
             PlistValue output_list = PlistValue::make_array();
             output_list.append(std::move(output_dict));
-            articulation.add(QStringLiteral("Output"), std::move(output_list));
+            articulation.add_if_not_empty(QStringLiteral("Output"), std::move(output_list));
         }
-        articulation.add(QStringLiteral("Symbol"), safe_str(row[12]));
+        articulation.add_if_not_empty(QStringLiteral("Symbol"), safe_str(row[12]));
         PlistValue articulation_dict = articulation.take();
         if (articulation_dict.size() > 0)
             articulations.append(std::move(articulation_dict));
         DictBuilder switch_dict;
-        switch_dict.add(QStringLiteral("Status"), safe_str(row[7]));
-        switch_dict.add(QStringLiteral("MB1"), first_data_byte(row, 7, &fault));
-        switch_dict.add(QStringLiteral("Mode"), safe_str(row[9]));
-        switch_dict.add(QStringLiteral("ValueLow"), safe_int(row[10], &fault));
-        switch_dict.add(QStringLiteral("ValueHigh"), safe_int(row[11], &fault));
-        switch_dict.add(QStringLiteral("ID"), safe_int(row[14], &fault));
+        switch_dict.add_if_not_empty(QStringLiteral("Status"), safe_str(row[7]));
+        switch_dict.add_if_not_empty(QStringLiteral("MB1"), first_data_byte(row, 7, &fault));
+        switch_dict.add_if_not_empty(QStringLiteral("Mode"), safe_str(row[9]));
+        switch_dict.add_if_not_empty(QStringLiteral("ValueLow"), safe_int(row[10], &fault));
+        switch_dict.add_if_not_empty(QStringLiteral("ValueHigh"), safe_int(row[11], &fault));
+        switch_dict.add_if_not_empty(QStringLiteral("ID"), safe_int(row[14], &fault));
         PlistValue switch_value = switch_dict.take();
         if (switch_value.size() > 0)
             switches.append(std::move(switch_value));

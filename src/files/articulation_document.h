@@ -49,9 +49,6 @@ private:
 // The texts of one table row as the save reads them: nullopt for a cell without an item.
 using RowTexts = std::array<std::optional<QString>, COLUMN_COUNT>;
 
-// Stores `value` under `key` unless it is nullopt or the empty text.
-void add_if_not_empty(PlistValue& dict, const QString& key, const std::optional<PlistValue>& value);
-
 // The text of a cell, or nullopt when there is no cell or its text is empty.
 std::optional<PlistValue> safe_str(const std::optional<QString>& cell);
 

@@ -2,8 +2,8 @@
 // exact; it is read with QJsonDocument, which does not care about member order or spacing.
 #include "clipboard_format.h"
 
-#include "editing/number_step.h"
 #include "files/json_text.h"
+#include "table/int_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -90,19 +90,6 @@ int stepped_note(int start, qint64 offset)
         floored_mod(floored_mod(start, MIDI_NOTE_COUNT) + floored_mod(offset, MIDI_NOTE_COUNT), MIDI_NOTE_COUNT));
 }
 
-bool is_integer_value(const QVariant& value)
-{
-    switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 NoteStart read_note_start(const QVariant& value)
 {
     const QString none = QStringLiteral("None");

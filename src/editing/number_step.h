@@ -43,9 +43,6 @@ struct NoteStart {
 // The start is a note only when it is an integer 0..127.
 NoteStart read_note_start(const QVariant& value);
 
-// True for the integer kinds a cell value can hold (int, unsigned, 64-bit signed and unsigned).
-bool is_integer_value(const QVariant& value);
-
 } // namespace velmora
 
 #endif

@@ -58,4 +58,17 @@ std::optional<qint64> read_int_clamped(const QString& text, qint64 low, qint64 h
     return value;
 }
 
+bool is_integer_value(const QVariant& value)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace velmora

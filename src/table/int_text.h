@@ -3,6 +3,7 @@
 #define VELMORA_TABLE_INT_TEXT_H
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ std::optional<qint64> read_int(const QString& text);
 
 // The same rule, the number clamped into [low, high] whatever its width; nullopt when it does not read.
 std::optional<qint64> read_int_clamped(const QString& text, qint64 low, qint64 high);
+
+// True for the integer kinds a cell value can hold (int, unsigned, 64-bit signed and unsigned).
+bool is_integer_value(const QVariant& value);
 
 } // namespace velmora
 

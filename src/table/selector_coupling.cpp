@@ -3,6 +3,7 @@
 #include "selector_coupling.h"
 
 #include "app/console.h"
+#include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 #include "table/selector_kind.h"
 
@@ -20,23 +21,10 @@ std::optional<QString> status_of(const QTableWidget& table, int row, int type_co
     return type_item->text();
 }
 
-bool is_integer(const QVariant& value)
-{
-    switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The integer held by `value` when it lies in [0, limit), else -1.
 long long integer_below(const QVariant& value, long long limit)
 {
-    if (!is_integer(value))
+    if (!is_integer_value(value))
         return -1;
     if (value.type() == QVariant::ULongLong)
         return value.toULongLong() < static_cast<qulonglong>(limit) ? value.toLongLong() : -1;

@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
+#include "table_test_support.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -11,26 +12,10 @@
 #include <memory>
 
 using namespace velmora;
+using table_test::cell_state;
 
 // the spies below record the table's itemChanged argument
 Q_DECLARE_METATYPE(QTableWidgetItem*)
-
-namespace {
-
-// A cell as "none" (no item), "null" (an item without value), "str:<text>" or "int:<number>".
-QString cell_state(const QTableWidget& table, int row, int column)
-{
-    const QTableWidgetItem* item = table.item(row, column);
-    if (!item)
-        return QStringLiteral("none");
-    const QVariant value = item->data(Qt::EditRole);
-    if (!value.isValid())
-        return QStringLiteral("null");
-    const bool integer = value.type() == QVariant::Int || value.type() == QVariant::LongLong;
-    return (integer ? QStringLiteral("int:") : QStringLiteral("str:")) + value.toString();
-}
-
-} // namespace
 
 class TestApplyFirstValue : public QObject {
     Q_OBJECT

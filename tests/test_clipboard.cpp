@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
+#include "table_test_support.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -14,6 +15,8 @@
 #include <memory>
 
 using namespace velmora;
+using table_test::cell_state;
+using table_test::table_state;
 
 // the spies below record the table's itemChanged argument
 Q_DECLARE_METATYPE(QTableWidgetItem*)
@@ -21,28 +24,6 @@ Q_DECLARE_METATYPE(QTableWidgetItem*)
 namespace {
 
 const QString INTERNAL_TYPE = QStringLiteral("application/x-qabstractitemmodeldatalist");
-
-// A cell as "none" (no item), "null" (an item without value), "str:<text>" or "int:<number>".
-QString cell_state(const QTableWidget& table, int row, int column)
-{
-    const QTableWidgetItem* item = table.item(row, column);
-    if (!item)
-        return QStringLiteral("none");
-    const QVariant value = item->data(Qt::EditRole);
-    if (!value.isValid())
-        return QStringLiteral("null");
-    const bool integer = value.type() == QVariant::Int || value.type() == QVariant::LongLong;
-    return (integer ? QStringLiteral("int:") : QStringLiteral("str:")) + value.toString();
-}
-
-QStringList table_state(const QTableWidget& table)
-{
-    QStringList cells;
-    for (int row = 0; row < table.rowCount(); ++row)
-        for (int column = 0; column < table.columnCount(); ++column)
-            cells.append(cell_state(table, row, column));
-    return cells;
-}
 
 void put_on_clipboard(const QByteArray& internal, const QString& text = QString())
 {

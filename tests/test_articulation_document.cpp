@@ -1,43 +1,17 @@
 // The text forms a load shows, the checks it makes before touching the table, and pairing by "ID".
 #include "files/articulation_document.h"
 
+#include "plist_test_support.h"
+
 #include <QtTest>
 
 #include <limits>
 
 using namespace velmora;
 
-Q_DECLARE_METATYPE(velmora::PlistValue)
-
-namespace {
-
-PlistValue dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue value = PlistValue::make_dict();
-    for (const auto& entry : entries)
-        value.insert(QString::fromLatin1(entry.first), entry.second);
-    return value;
-}
-
-PlistValue array(std::initializer_list<PlistValue> elements)
-{
-    PlistValue value = PlistValue::make_array();
-    for (const PlistValue& element : elements)
-        value.append(element);
-    return value;
-}
-
-PlistValue text(const char* s)
-{
-    return PlistValue::make_string(QString::fromUtf8(s));
-}
-
-PlistValue number(qint64 n)
-{
-    return PlistValue::make_integer(n);
-}
-
-} // namespace
+using plist_test::array;
+using plist_test::dict;
+using plist_test::text;
 
 class TestArticulationDocument : public QObject {
     Q_OBJECT
@@ -58,10 +32,11 @@ void TestArticulationDocument::cell_texts_data()
     QTest::addColumn<PlistValue>("value");
     QTest::addColumn<QString>("shown");
     QTest::newRow("text unchanged") << text(" a & b ") << " a & b ";
-    QTest::newRow("negative integer") << number(-5) << "-5";
+    QTest::newRow("negative integer") << plist_test::integer(-5) << "-5";
     QTest::newRow("largest integer") << PlistValue::make_integer(false, std::numeric_limits<quint64>::max())
                                      << "18446744073709551615";
-    QTest::newRow("smallest integer") << number(std::numeric_limits<qint64>::min()) << "-9223372036854775808";
+    QTest::newRow("smallest integer") << plist_test::integer(std::numeric_limits<qint64>::min())
+                                      << "-9223372036854775808";
     QTest::newRow("true") << PlistValue::make_boolean(true) << "True";
     QTest::newRow("whole real keeps .0") << PlistValue::make_real(60.0) << "60.0";
     QTest::newRow("real with a fraction") << PlistValue::make_real(7.5) << "7.5";
@@ -69,7 +44,7 @@ void TestArticulationDocument::cell_texts_data()
     QTest::newRow("large real in exponent form") << PlistValue::make_real(1e16) << "1e+16";
     QTest::newRow("tiny real in exponent form") << PlistValue::make_real(1.5e-5) << "1.5e-05";
     QTest::newRow("0.0001 stays fixed") << PlistValue::make_real(0.0001) << "0.0001";
-    QTest::newRow("array") << array({number(1), text("x")}) << "[1, 'x']";
+    QTest::newRow("array") << array({plist_test::integer(1), text("x")}) << "[1, 'x']";
 }
 
 void TestArticulationDocument::cell_texts()
@@ -81,7 +56,7 @@ void TestArticulationDocument::cell_texts()
 
 void TestArticulationDocument::record_text_reads_like_a_dictionary()
 {
-    const PlistValue output = dict({{"MB1", number(24)}, {"Status", text("Note On")}});
+    const PlistValue output = dict({{"MB1", plist_test::integer(24)}, {"Status", text("Note On")}});
     const PlistValue articulation =
         dict({{"Name", text("it's \"x\"\n")}, {"Output", array({output})}, {"Empty", PlistValue::make_dict()}});
     QCOMPARE(record_text(articulation),
@@ -93,12 +68,13 @@ void TestArticulationDocument::channel_texts_data()
 {
     QTest::addColumn<PlistValue>("stored");
     QTest::addColumn<QString>("shown"); // "x": not a number
-    QTest::newRow("0 shows 1") << number(0) << "1";
-    QTest::newRow("15 shows 16") << number(15) << "16";
-    QTest::newRow("-1 shows 0") << number(-1) << "0";
+    QTest::newRow("0 shows 1") << plist_test::integer(0) << "1";
+    QTest::newRow("15 shows 16") << plist_test::integer(15) << "16";
+    QTest::newRow("-1 shows 0") << plist_test::integer(-1) << "0";
     QTest::newRow("2^64-1 shows 2^64") << PlistValue::make_integer(false, std::numeric_limits<quint64>::max())
                                        << "18446744073709551616";
-    QTest::newRow("-2^63 shows -2^63+1") << number(std::numeric_limits<qint64>::min()) << "-9223372036854775807";
+    QTest::newRow("-2^63 shows -2^63+1") << plist_test::integer(std::numeric_limits<qint64>::min())
+                                         << "-9223372036854775807";
     QTest::newRow("a real counts") << PlistValue::make_real(1.5) << "2.5";
     QTest::newRow("a text is no number") << text("1") << "x";
     QTest::newRow("an array is no number") << array({}) << "x";
@@ -116,11 +92,12 @@ void TestArticulationDocument::document_faults_data()
 {
     QTest::addColumn<PlistValue>("root");
     QTest::addColumn<bool>("refused");
-    const PlistValue art = dict({{"ID", number(1)}});
+    const PlistValue art = dict({{"ID", plist_test::integer(1)}});
     QTest::newRow("root array") << array({}) << true;
     QTest::newRow("no keys at all") << PlistValue::make_dict() << false;
     QTest::newRow("Articulations is a text") << dict({{"Articulations", text("x")}}) << true;
-    QTest::newRow("Switches is a number") << dict({{"Articulations", array({})}, {"Switches", number(1)}}) << true;
+    QTest::newRow("Switches is a number")
+        << dict({{"Articulations", array({})}, {"Switches", plist_test::integer(1)}}) << true;
     QTest::newRow("articulation is a text") << dict({{"Articulations", array({art, text("x")})}}) << true;
     QTest::newRow("channel is a text") << dict({{"Articulations", array({dict({{"MidiChannel", text("1")}})})}})
                                        << true;
@@ -131,7 +108,9 @@ void TestArticulationDocument::document_faults_data()
     QTest::newRow("switch is a text after the match")
         << dict({{"Articulations", array({art})}, {"Switches", array({art, text("x")})}}) << false;
     QTest::newRow("switch is a text and nothing matches")
-        << dict({{"Articulations", array({dict({{"ID", number(2)}})})}, {"Switches", array({art, text("x")})}}) << true;
+        << dict({{"Articulations", array({dict({{"ID", plist_test::integer(2)}})})},
+                 {"Switches", array({art, text("x")})}})
+        << true;
     QTest::newRow("empty Output array is no fault")
         << dict({{"Articulations", array({dict({{"Output", array({})}})})}}) << false;
 }
@@ -149,12 +128,12 @@ void TestArticulationDocument::document_faults()
 void TestArticulationDocument::pairing_by_id()
 {
     const PlistValue switches = array({dict({{"ID", text("7")}}), dict({{"Mode", text("none")}}),
-                                       dict({{"ID", number(7)}}), dict({{"ID", number(7)}})});
+                                       dict({{"ID", plist_test::integer(7)}}), dict({{"ID", plist_test::integer(7)}})});
     const SwitchIndex index(switches);
-    QCOMPARE(index.find(dict({{"ID", number(7)}})), 2);
+    QCOMPARE(index.find(dict({{"ID", plist_test::integer(7)}})), 2);
     QCOMPARE(index.find(dict({{"ID", text("7")}})), 0);
     QCOMPARE(index.find(PlistValue::make_dict()), 1);
-    QCOMPARE(index.find(dict({{"ID", number(8)}})), -1);
+    QCOMPARE(index.find(dict({{"ID", plist_test::integer(8)}})), -1);
 }
 
 void TestArticulationDocument::rows_to_document()

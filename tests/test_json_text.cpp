@@ -3,33 +3,13 @@
 #include "files/json_text.h"
 #include "files/plist_value.h"
 
+#include "plist_test_support.h"
+
 #include <QtTest>
 
 #include <limits>
 
 using namespace velmora;
-
-Q_DECLARE_METATYPE(velmora::PlistValue)
-
-namespace {
-
-PlistValue dict_of(const std::vector<std::pair<QString, PlistValue>>& entries)
-{
-    PlistValue dict = PlistValue::make_dict();
-    for (const auto& [key, value] : entries)
-        dict.append_entry(key, value);
-    return dict;
-}
-
-PlistValue array_of(const std::vector<PlistValue>& elements)
-{
-    PlistValue array = PlistValue::make_array();
-    for (const PlistValue& element : elements)
-        array.append(element);
-    return array;
-}
-
-} // namespace
 
 class TestJsonText : public QObject {
     Q_OBJECT
@@ -48,21 +28,24 @@ private slots:
 void TestJsonText::trace_of_small_document()
 {
     // keys in document order, not sorted; the text matches json.dumps(doc, indent=2)
-    const PlistValue output = dict_of({{QStringLiteral("MB1"), PlistValue::make_integer(24)},
-                                       {QStringLiteral("Status"), PlistValue::make_string(QStringLiteral("Note On"))}});
-    const PlistValue articulation = dict_of({{QStringLiteral("ID"), PlistValue::make_integer(1001)},
-                                             {QStringLiteral("Output"), array_of({output})},
-                                             {QStringLiteral("Empty"), PlistValue::make_dict()}});
+    const PlistValue output =
+        plist_test::dict({{QStringLiteral("MB1"), PlistValue::make_integer(24)},
+                          {QStringLiteral("Status"), PlistValue::make_string(QStringLiteral("Note On"))}});
+    const PlistValue articulation = plist_test::dict({{QStringLiteral("ID"), PlistValue::make_integer(1001)},
+                                                      {QStringLiteral("Output"), plist_test::array({output})},
+                                                      {QStringLiteral("Empty"), PlistValue::make_dict()}});
     const PlistValue root =
-        dict_of({{QStringLiteral("Name"), PlistValue::make_string(QStringLiteral("Set \"1\""))},
-                 {QStringLiteral("SwitchingEnabled"), PlistValue::make_integer(1)},
-                 {QStringLiteral("Articulations"), array_of({articulation})},
-                 {QStringLiteral("Switches"), PlistValue::make_array()},
-                 {QStringLiteral("Reals"), array_of({PlistValue::make_real(0.5), PlistValue::make_real(1e16),
-                                                     PlistValue::make_real(std::numeric_limits<double>::quiet_NaN()),
-                                                     PlistValue::make_boolean(true), PlistValue::make_boolean(false)})},
-                 {QStringLiteral("Big"), array_of({PlistValue::make_integer(false, std::numeric_limits<quint64>::max()),
-                                                   PlistValue::make_integer(std::numeric_limits<qint64>::min())})}});
+        plist_test::dict({{QStringLiteral("Name"), PlistValue::make_string(QStringLiteral("Set \"1\""))},
+                          {QStringLiteral("SwitchingEnabled"), PlistValue::make_integer(1)},
+                          {QStringLiteral("Articulations"), plist_test::array({articulation})},
+                          {QStringLiteral("Switches"), PlistValue::make_array()},
+                          {QStringLiteral("Reals"),
+                           plist_test::array({PlistValue::make_real(0.5), PlistValue::make_real(1e16),
+                                              PlistValue::make_real(std::numeric_limits<double>::quiet_NaN()),
+                                              PlistValue::make_boolean(true), PlistValue::make_boolean(false)})},
+                          {QStringLiteral("Big"),
+                           plist_test::array({PlistValue::make_integer(false, std::numeric_limits<quint64>::max()),
+                                              PlistValue::make_integer(std::numeric_limits<qint64>::min())})}});
     QByteArray json;
     QString reason;
     QVERIFY(trace_json(root, &json, &reason));
@@ -107,9 +90,9 @@ void TestJsonText::trace_of_scalars_data()
         << PlistValue::make_real(std::numeric_limits<double>::infinity()) << QByteArray("Infinity");
     QTest::newRow("minus infinity") << PlistValue::make_real(-std::numeric_limits<double>::infinity())
                                     << QByteArray("-Infinity");
-    QTest::newRow("keys are escaped") << dict_of({{QStringLiteral("a\"\n"), PlistValue::make_integer(-5)}})
+    QTest::newRow("keys are escaped") << plist_test::dict({{QStringLiteral("a\"\n"), PlistValue::make_integer(-5)}})
                                       << QByteArray("{\n  \"a\\\"\\n\": -5\n}");
-    QTest::newRow("nested empties") << array_of({PlistValue::make_array(), PlistValue::make_dict()})
+    QTest::newRow("nested empties") << plist_test::array({PlistValue::make_array(), PlistValue::make_dict()})
                                     << QByteArray("[\n  [],\n  {}\n]");
 }
 
@@ -126,10 +109,12 @@ void TestJsonText::trace_refuses_data()
 {
     QTest::addColumn<PlistValue>("root");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("date deep inside") << dict_of({{QStringLiteral("a"), array_of({PlistValue::make_integer(1),
-                                                                                  PlistValue::make_date(0.0)})}})
+    QTest::newRow("date deep inside") << plist_test::dict(
+                                             {{QStringLiteral("a"), plist_test::array({PlistValue::make_integer(1),
+                                                                                       PlistValue::make_date(0.0)})}})
                                       << "Object of type date is not JSON serializable";
-    QTest::newRow("data") << array_of({PlistValue::make_data("xy")}) << "Object of type data is not JSON serializable";
+    QTest::newRow("data") << plist_test::array({PlistValue::make_data("xy")})
+                          << "Object of type data is not JSON serializable";
     QTest::newRow("uid at the root") << PlistValue::make_uid(1) << "Object of type uid is not JSON serializable";
 }
 

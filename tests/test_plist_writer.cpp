@@ -4,6 +4,8 @@
 #include "files/plist_xml_writer.h"
 
 #include <QBuffer>
+#include "plist_test_support.h"
+
 #include <QtTest>
 
 #include <limits>
@@ -11,8 +13,6 @@
 #include <vector>
 
 using namespace velmora;
-
-Q_DECLARE_METATYPE(velmora::PlistValue)
 
 namespace {
 
@@ -36,22 +36,6 @@ std::optional<QByteArray> written(const PlistValue& root, QString* reason = null
     if (reason)
         *reason = why;
     return ok ? std::optional<QByteArray>(buffer.data()) : std::nullopt;
-}
-
-PlistValue dict_of(const std::vector<std::pair<QString, PlistValue>>& entries)
-{
-    PlistValue dict = PlistValue::make_dict();
-    for (const auto& [key, value] : entries)
-        dict.append_entry(key, value);
-    return dict;
-}
-
-PlistValue array_of(const std::vector<PlistValue>& elements)
-{
-    PlistValue array = PlistValue::make_array();
-    for (const PlistValue& element : elements)
-        array.append(element);
-    return array;
 }
 
 PlistValue text(const char* utf8)
@@ -89,10 +73,10 @@ PlistValue large_set(int count)
     PlistValue articulations = PlistValue::make_array();
     for (int i = 0; i < count; ++i) {
         articulations.append(
-            dict_of({{QStringLiteral("Name"), PlistValue::make_string(QStringLiteral("Legato %1").arg(i))},
-                     {QStringLiteral("ID"), PlistValue::make_integer(1001 + i)}}));
+            plist_test::dict({{QStringLiteral("Name"), PlistValue::make_string(QStringLiteral("Legato %1").arg(i))},
+                              {QStringLiteral("ID"), PlistValue::make_integer(1001 + i)}}));
     }
-    return dict_of({{QStringLiteral("Articulations"), articulations}});
+    return plist_test::dict({{QStringLiteral("Articulations"), articulations}});
 }
 
 } // namespace
@@ -123,10 +107,10 @@ private slots:
 void TestPlistWriter::empty_set()
 {
     // keys given in the order a save builds them
-    const PlistValue root = dict_of({{QStringLiteral("SwitchingEnabled"), PlistValue::make_integer(1)},
-                                     {QStringLiteral("Articulations"), PlistValue::make_array()},
-                                     {QStringLiteral("Switches"), PlistValue::make_array()},
-                                     {QStringLiteral("Name"), text("Empty.plist")}});
+    const PlistValue root = plist_test::dict({{QStringLiteral("SwitchingEnabled"), PlistValue::make_integer(1)},
+                                              {QStringLiteral("Articulations"), PlistValue::make_array()},
+                                              {QStringLiteral("Switches"), PlistValue::make_array()},
+                                              {QStringLiteral("Name"), text("Empty.plist")}});
     QCOMPARE(written(root), document("<dict>\n"
                                      "\t<key>Articulations</key>\n"
                                      "\t<array/>\n"
@@ -141,11 +125,11 @@ void TestPlistWriter::empty_set()
 
 void TestPlistWriter::nested_indentation()
 {
-    const PlistValue output = dict_of({{QStringLiteral("MB1"), PlistValue::make_integer(24)}});
-    const PlistValue articulation = dict_of({{QStringLiteral("Output"), array_of({output})},
-                                             {QStringLiteral("Name"), text("x")},
-                                             {QStringLiteral("Extra"), PlistValue::make_dict()}});
-    const PlistValue root = dict_of({{QStringLiteral("Articulations"), array_of({articulation})}});
+    const PlistValue output = plist_test::dict({{QStringLiteral("MB1"), PlistValue::make_integer(24)}});
+    const PlistValue articulation = plist_test::dict({{QStringLiteral("Output"), plist_test::array({output})},
+                                                      {QStringLiteral("Name"), text("x")},
+                                                      {QStringLiteral("Extra"), PlistValue::make_dict()}});
+    const PlistValue root = plist_test::dict({{QStringLiteral("Articulations"), plist_test::array({articulation})}});
     QCOMPARE(written(root), document("<dict>\n"
                                      "\t<key>Articulations</key>\n"
                                      "\t<array>\n"
@@ -230,7 +214,7 @@ void TestPlistWriter::texts()
     QFETCH(QByteArray, element);
     QCOMPARE(written(PlistValue::make_string(value)), document("<string>" + element + "</string>\n"));
     // keys are escaped the same way
-    const PlistValue dict = dict_of({{value, PlistValue::make_boolean(false)}});
+    const PlistValue dict = plist_test::dict({{value, PlistValue::make_boolean(false)}});
     QCOMPARE(written(dict), document("<dict>\n\t<key>" + element + "</key>\n\t<false/>\n</dict>\n"));
 }
 
@@ -248,7 +232,8 @@ void TestPlistWriter::control_characters_refused_data()
     QTest::newRow("U+000C") << in_text(0xc) << "U+000C";
     QTest::newRow("U+000E") << in_text(0xe) << "U+000E";
     QTest::newRow("U+001F") << in_text(0x1f) << "U+001F";
-    QTest::newRow("U+0001 in a key") << dict_of({{QStringLiteral("a\x01"), PlistValue::make_integer(1)}}) << "U+0001";
+    QTest::newRow("U+0001 in a key") << plist_test::dict({{QStringLiteral("a\x01"), PlistValue::make_integer(1)}})
+                                     << "U+0001";
     QTest::newRow("unpaired high surrogate") << in_text(0xd834) << "U+D834";
     QTest::newRow("unpaired low surrogate") << in_text(0xdd1e) << "U+DD1E";
 }
@@ -326,7 +311,7 @@ void TestPlistWriter::data_lines_narrow_with_depth()
     // at nine levels 76 columns less 72 leave the floor of 16 characters a line
     PlistValue value = PlistValue::make_data(QByteArray("ab").repeated(10));
     for (int i = 0; i < 9; ++i)
-        value = array_of({value});
+        value = plist_test::array({value});
     QByteArray opening;
     QByteArray closing;
     for (int i = 0; i < 9; ++i) {
@@ -341,7 +326,7 @@ void TestPlistWriter::data_lines_narrow_with_depth()
 void TestPlistWriter::uid_refused()
 {
     QString reason;
-    const PlistValue root = dict_of({{QStringLiteral("ref"), PlistValue::make_uid(3)}});
+    const PlistValue root = plist_test::dict({{QStringLiteral("ref"), PlistValue::make_uid(3)}});
     QCOMPARE(written(root, &reason), std::nullopt);
     QVERIFY(!reason.isEmpty());
 }

@@ -3,7 +3,7 @@
 #ifndef VELMORA_TESTS_PLIST_TEST_SUPPORT_H
 #define VELMORA_TESTS_PLIST_TEST_SUPPORT_H
 
-#include "files/plist_reader.h"
+#include "plist/plist_reader.h"
 
 #include <QtTest>
 

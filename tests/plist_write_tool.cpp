@@ -1,10 +1,10 @@
 // Test helper: reads documents described in tagged JSON (and, optionally, property-list files) and writes each
 // as an XML property list and as the trace JSON, so a script can compare both texts with Python's plistlib
 // and json.
-#include "files/json_text.h"
-#include "files/plist_reader.h"
-#include "files/plist_value.h"
-#include "files/plist_xml_writer.h"
+#include "plist/json_text.h"
+#include "plist/plist_reader.h"
+#include "plist/plist_value.h"
+#include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Apply First Selected Value through the main window: the click, Shift-click and Control-click gestures
 // made with real mouse events on the view, the fallback search, equal writes and hidden columns.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 #include "table_test_support.h"

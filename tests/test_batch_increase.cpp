@@ -1,7 +1,7 @@
 // Batch Increase through the main window: integer runs per column kind, note steps under each row type,
 // the start-item trace, and every refusal leaving the table untouched.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 #include "table_test_support.h"

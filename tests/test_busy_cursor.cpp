@@ -1,8 +1,8 @@
 // The wait cursor of long actions: shown while a load, a save or a bulk tool works on the table, lifted
 // while a box or dialog is open, and gone afterwards on every way out, refusals and faults included.
-#include "app/busy_cursor.h"
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/busy_cursor.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 

@@ -1,6 +1,6 @@
 // The column editors driven through the real table of a shown main window: open, type or choose,
 // commit, then check the stored value, its kind and the selector coupling's console lines.
-#include "app/console.h"
+#include "base/console.h"
 #include "app/plist_editor.h"
 #include "table/combo_box_delegate.h"
 #include "table/custom_table_widget.h"

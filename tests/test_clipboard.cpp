@@ -1,7 +1,7 @@
 // Copy and paste through the main window and the application clipboard: the exact copied text, the
 // internal paste with its alignment, kinds and added rows, malformed data, and the plain-text branches.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 #include "table_test_support.h"

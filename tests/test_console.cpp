@@ -1,6 +1,6 @@
 // The console trace on a real standard output: single lines go out at once, a batch holds its lines and
 // writes them when it ends (or when a block fills), and the order of lines never changes.
-#include "app/console.h"
+#include "base/console.h"
 
 #include <QTemporaryFile>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The selector coupling between each row's type cells (3, 7) and selector cells (4, 8), its console
 // trace, and the cell value rules of the toolkit's table items that the coupling rests on.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 

@@ -1,8 +1,8 @@
 // Faults on disk during a save: a missing folder, a folder and a file that cannot be written, a disk that fills
 // up part-way. Each save answers with its error box, leaves an existing file byte for byte as it was and
 // leaves the window usable.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 

@@ -1,10 +1,10 @@
 // Hostile and huge input through the real window: files, clipboard data and bulk tools over many rows. Each
 // case shows the program answering with its box or its clear refusal, and staying usable afterwards.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "editing/clipboard_format.h"
-#include "files/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "table/custom_table_widget.h"
 #include "table/midi_vocabulary.h"
 #include "test_paths.h"

@@ -1,7 +1,7 @@
 // The JSON texts: the indented trace of a loaded document, the quoted strings both texts use, and the text
 // of reals.
-#include "files/json_text.h"
-#include "files/plist_value.h"
+#include "plist/json_text.h"
+#include "plist/plist_value.h"
 
 #include "plist_test_support.h"
 

@@ -1,7 +1,7 @@
 // Work that grows with the set: a load, Backspace and a paste do the same number of cell writes and trace
 // lines for every row, whatever the number of rows, so nothing revisits earlier rows. Counted, never timed.
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 

@@ -1,8 +1,8 @@
 // The main window: start-up state, New Set, "+" and "-", the modes and their columns, Ctrl+D,
 // default rows and the table's keys (Backspace clears, typing never starts an edit).
-#include "app/build_settings.h"
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/build_settings.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 

@@ -1,6 +1,6 @@
 // Reading the binary form: every object kind, a table of damaged files made by a tiny builder, and shared
 // containers that must neither loop nor expand without bound.
-#include "files/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "plist_test_support.h"
 
 #include <QtTest>

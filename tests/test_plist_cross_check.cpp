@@ -1,7 +1,7 @@
 // The same document in several forms reads alike: the fixtures, the real corpus's XML and binary twins, and
 // varied documents written by Python's plistlib; inputs kept from fuzzing are replayed.
-#include "files/plist_reader.h"
-#include "files/plist_xml_reader.h"
+#include "plist/plist_reader.h"
+#include "plist/plist_xml_reader.h"
 #include "plist_test_support.h"
 #include "test_paths.h"
 

@@ -1,6 +1,6 @@
 // Reading property lists: form detection, the XML reading rules and their three kinds of fault, an entity
 // bomb, and the nesting limit of both forms up to hostile depths.
-#include "files/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "plist_test_support.h"
 
 #include <QtTest>

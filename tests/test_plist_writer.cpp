@@ -1,7 +1,7 @@
 // The XML property-list writer: the exact bytes of small documents, the refusals, and how the text reaches
 // the device (in chunks, keeping what was written before a fault).
-#include "files/plist_value.h"
-#include "files/plist_xml_writer.h"
+#include "plist/plist_value.h"
+#include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
 #include "plist_test_support.h"

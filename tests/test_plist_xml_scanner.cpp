@@ -1,7 +1,7 @@
 // The quick XML scanner: it reads plain files exactly as the full XML reader does, and leaves every unusual
 // or faulty file to that reader, so reading through read_plist_xml gives the full reader's result either way.
-#include "files/plist_xml_reader.h"
-#include "files/plist_xml_scanner.h"
+#include "plist/plist_xml_reader.h"
+#include "plist/plist_xml_scanner.h"
 #include "plist_test_support.h"
 #include "test_paths.h"
 

@@ -1,10 +1,10 @@
 // The main window: builds the layout and routes every user action to its subsystem's workers.
 #include "plist_editor.h"
 
-#include "app/build_settings.h"
-#include "app/busy_cursor.h"
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/build_settings.h"
+#include "base/busy_cursor.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "editing/apply_first_value.h"
 #include "editing/batch_increase.h"
 #include "editing/clipboard.h"

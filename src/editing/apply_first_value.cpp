@@ -2,7 +2,7 @@
 // every selected cell when the button is pressed.
 #include "apply_first_value.h"
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 
 #include <QApplication>
 #include <QTableWidget>

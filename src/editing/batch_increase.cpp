@@ -2,8 +2,8 @@
 // before the first cell is written.
 #include "batch_increase.h"
 
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "editing/number_step.h"
 #include "table/int_text.h"
 #include "table/selector_coupling.h"

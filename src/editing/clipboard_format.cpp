@@ -2,7 +2,7 @@
 // exact; it is read with QJsonDocument, which does not care about member order or spacing.
 #include "clipboard_format.h"
 
-#include "files/json_text.h"
+#include "plist/json_text.h"
 #include "table/int_text.h"
 
 #include <QJsonArray>

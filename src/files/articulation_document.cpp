@@ -1,7 +1,7 @@
 // The articulation set document and the table's row values.
 #include "articulation_document.h"
 
-#include "files/json_text.h"
+#include "plist/json_text.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 

@@ -3,7 +3,7 @@
 #ifndef VELMORA_FILES_ARTICULATION_DOCUMENT_H
 #define VELMORA_FILES_ARTICULATION_DOCUMENT_H
 
-#include "files/plist_value.h"
+#include "plist/plist_value.h"
 
 #include <QHash>
 #include <QString>

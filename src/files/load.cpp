@@ -2,11 +2,11 @@
 // type cells before selector cells, so the selector coupling turns stored note numbers into names.
 #include "load.h"
 
-#include "app/console.h"
-#include "app/dialogs.h"
+#include "base/console.h"
+#include "base/dialogs.h"
 #include "files/articulation_document.h"
-#include "files/json_text.h"
-#include "files/plist_reader.h"
+#include "plist/json_text.h"
+#include "plist/plist_reader.h"
 
 #include <QFile>
 #include <QTableWidget>

@@ -2,9 +2,9 @@
 // replaces it only once the whole document was written, so a failed save leaves the old file whole.
 #include "save.h"
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 #include "files/articulation_document.h"
-#include "files/plist_xml_writer.h"
+#include "plist/plist_xml_writer.h"
 #include "files/success_dialog.h"
 
 #include <QSaveFile>

@@ -2,9 +2,9 @@
 // missing), a bold line, a line with the donation link, and an OK button.
 #include "success_dialog.h"
 
-#include "app/build_settings.h"
-#include "app/console.h"
-#include "app/program_files.h"
+#include "base/build_settings.h"
+#include "base/console.h"
+#include "base/program_files.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // Backspace empties every selected cell that has an item; every other key keeps the toolkit's handling.
 #include "custom_table_widget.h"
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
 
 #include <QKeyEvent>
 

@@ -2,7 +2,7 @@
 // nested inside the writes they make; they end because an equal text is never written again.
 #include "selector_coupling.h"
 
-#include "app/console.h"
+#include "base/console.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 #include "table/selector_kind.h"

@@ -4,7 +4,7 @@
 // usage: bench_editor [--sets=DIR] [--runs=N] [--only=startup,load,memory,edits]
 #include "editor_measures.h"
 
-#include "app/program_files.h"
+#include "base/program_files.h"
 
 #include <QApplication>
 #include <QDir>

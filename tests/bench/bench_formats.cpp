@@ -1,9 +1,9 @@
 // Benchmarks of the format layer on large sets: reading XML and binary, writing XML and the trace JSON.
 // The sets are made by scripts/make_large_sets.py; the folder comes from --sets=DIR or VELMORA_BENCH_SETS.
-#include "files/json_text.h"
-#include "files/plist_reader.h"
-#include "files/plist_value.h"
-#include "files/plist_xml_writer.h"
+#include "plist/json_text.h"
+#include "plist/plist_reader.h"
+#include "plist/plist_value.h"
+#include "plist/plist_xml_writer.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,7 +2,7 @@
 // answered by the dialog seam, and times the action together with the repaint that follows it.
 #include "editor_measures.h"
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 #include "app/plist_editor.h"
 #include "table/custom_table_widget.h"
 

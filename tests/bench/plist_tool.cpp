@@ -3,9 +3,9 @@
 // Prints one JSON line: the wall and processor milliseconds of each run, the first run first.
 // usage: plist_tool convert FILE OUT   reads FILE in either form and writes it to OUT as XML, as plistutil
 // does; the script times the whole process.
-#include "files/plist_reader.h"
-#include "files/plist_value.h"
-#include "files/plist_xml_writer.h"
+#include "plist/plist_reader.h"
+#include "plist/plist_value.h"
+#include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // Fuzz target: the binary property-list reader on any bytes gives a value or "Invalid file", never a crash.
-#include "files/plist_reader.h"
+#include "plist/plist_reader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Fuzz target: the XML property-list reader on any bytes gives a value or a fault with a reason, never a crash.
-#include "files/plist_xml_reader.h"
+#include "plist/plist_xml_reader.h"
 
 #include <cstddef>
 #include <cstdint>

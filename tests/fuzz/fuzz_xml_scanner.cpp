@@ -1,7 +1,7 @@
 // Fuzz target: whenever the quick XML scanner reads a document, the full XML reader reads the same bytes to
 // the same document; the scanner may only give up, never differ.
-#include "files/plist_xml_reader.h"
-#include "files/plist_xml_scanner.h"
+#include "plist/plist_xml_reader.h"
+#include "plist/plist_xml_scanner.h"
 
 #include <cstddef>
 #include <cstdint>

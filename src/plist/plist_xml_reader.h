@@ -2,7 +2,7 @@
 #ifndef VELMORA_FILES_PLIST_XML_READER_H
 #define VELMORA_FILES_PLIST_XML_READER_H
 
-#include "files/plist_reader.h"
+#include "plist/plist_reader.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // structure on top of it, without recursion (an explicit stack of open dictionaries and arrays).
 #include "plist_xml_reader.h"
 
-#include "files/plist_xml_scanner.h"
+#include "plist/plist_xml_scanner.h"
 
 #include <QDate>
 #include <QDateTime>

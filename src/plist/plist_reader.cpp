@@ -1,8 +1,8 @@
 // Reading a property list: the first bytes of the content choose the XML or the binary reader.
 #include "plist_reader.h"
 
-#include "files/plist_binary_reader.h"
-#include "files/plist_xml_reader.h"
+#include "plist/plist_binary_reader.h"
+#include "plist/plist_xml_reader.h"
 
 #include <initializer_list>
 

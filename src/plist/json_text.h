@@ -2,7 +2,7 @@
 #ifndef VELMORA_FILES_JSON_TEXT_H
 #define VELMORA_FILES_JSON_TEXT_H
 
-#include "files/plist_value.h"
+#include "plist/plist_value.h"
 
 #include <QByteArray>
 #include <QString>

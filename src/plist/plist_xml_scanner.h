@@ -2,7 +2,7 @@
 #ifndef VELMORA_FILES_PLIST_XML_SCANNER_H
 #define VELMORA_FILES_PLIST_XML_SCANNER_H
 
-#include "files/plist_value.h"
+#include "plist/plist_value.h"
 
 #include <QByteArray>
 

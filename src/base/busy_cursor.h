@@ -2,7 +2,7 @@
 #ifndef VELMORA_APP_BUSY_CURSOR_H
 #define VELMORA_APP_BUSY_CURSOR_H
 
-#include "app/console.h"
+#include "base/console.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Opens the program's modal windows, or answers them from presets while a test drives the program.
 #include "dialogs.h"
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,7 +2,7 @@
 #ifndef VELMORA_FILES_PLIST_READER_H
 #define VELMORA_FILES_PLIST_READER_H
 
-#include "files/plist_value.h"
+#include "plist/plist_value.h"
 
 #include <QByteArray>
 #include <QString>

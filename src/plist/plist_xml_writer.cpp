@@ -2,7 +2,7 @@
 // handed to the device in chunks while it is produced.
 #include "plist_xml_writer.h"
 
-#include "files/json_text.h"
+#include "plist/json_text.h"
 
 #include <QDate>
 #include <QDateTime>

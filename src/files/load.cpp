@@ -5,8 +5,8 @@
 #include "base/console.h"
 #include "base/dialogs.h"
 #include "files/articulation_document.h"
+#include "files/articulation_set.h"
 #include "plist/json_text.h"
-#include "plist/plist_reader.h"
 
 #include <QFile>
 #include <QTableWidget>
@@ -21,15 +21,6 @@ const PlistValue& empty_dict()
 {
     static const PlistValue dict = PlistValue::make_dict();
     return dict;
-}
-
-bool is_blank(const QByteArray& content)
-{
-    for (const char c : content) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
-            return false;
-    }
-    return true;
 }
 
 // A selector cell holds "MB1" in the kind the file gives it; integers stay integers.
@@ -186,19 +177,12 @@ std::optional<PlistValue> read_document(const QString& path, QWidget* parent)
         fail(parent, QStringLiteral("Unexpected error: ") + file.errorString());
         return std::nullopt;
     }
-    if (is_blank(content)) {
-        fail(parent, QStringLiteral("Failed to load file: The file is empty"));
+    ArticulationSetRead read = read_set_document(content);
+    if (!read.ok()) {
+        fail(parent, read.message);
         return std::nullopt;
     }
-    PlistReadResult result = read_plist(content);
-    // content taken for XML that is not well-formed gets one more reading, as binary
-    if (result.fault == PlistReadResult::Fault::not_well_formed)
-        result = read_plist(content, PlistForm::binary);
-    if (!result.ok()) {
-        fail(parent, QStringLiteral("Failed to load file: ") + result.reason);
-        return std::nullopt;
-    }
-    return std::move(result.value);
+    return std::move(read.document);
 }
 
 } // namespace

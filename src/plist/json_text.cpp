@@ -131,6 +131,34 @@ QByteArray json_quote(const QString& text)
     return out;
 }
 
+std::optional<QString> trace_json_fault(const PlistValue& root)
+{
+    // an explicit stack: documents nest up to the readers' depth limit
+    std::vector<const PlistValue*> pending{&root};
+    while (!pending.empty()) {
+        const PlistValue& value = *pending.back();
+        pending.pop_back();
+        switch (value.kind()) {
+        case PlistValue::Kind::dict:
+        case PlistValue::Kind::array:
+            for (int i = value.size() - 1; i >= 0; --i)
+                pending.push_back(&value.at(i));
+            break;
+        case PlistValue::Kind::date:
+        case PlistValue::Kind::data:
+        case PlistValue::Kind::uid: {
+            QString reason;
+            QByteArray ignored;
+            open_value(ignored, value, &reason);
+            return reason;
+        }
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 bool trace_json(const PlistValue& root, QByteArray* out, QString* reason)
 {
     struct Frame {

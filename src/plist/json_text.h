@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // A JSON string literal in ASCII: quotes, backslashes, \n \r \t \b \f escaped by their short escapes,
@@ -18,6 +20,10 @@ QByteArray json_quote(const QString& text);
 // empty arrays and dictionaries as [] and {}, ASCII only. Fails, giving false and a short `reason`, for a
 // date, data or uid value, which JSON cannot express.
 bool trace_json(const PlistValue& root, QByteArray* out, QString* reason);
+
+// The reason trace_json gives for `root`, found without writing the text: the first date, data or uid
+// value in document order, or nullopt when the document can be written.
+std::optional<QString> trace_json_fault(const PlistValue& root);
 
 // The shortest decimal text that reads back to the finite `value`, laid out as Python's repr() of a float:
 // "0.1", "100.0", "-0.0", "1e+16", "1e-05", "1.5e+300". Both the XML and the JSON texts write reals so.

@@ -1,0 +1,138 @@
+// Reading an articulation set from bytes, and the texts its rows show after a load.
+#include "articulation_set.h"
+
+#include "plist/json_text.h"
+#include "plist/plist_reader.h"
+#include "table/midi_vocabulary.h"
+#include "table/selector_kind.h"
+
+namespace velmora {
+
+namespace {
+
+bool is_blank(const QByteArray& content)
+{
+    for (const char c : content) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    }
+    return true;
+}
+
+ArticulationSetRead refused(const QString& message, std::optional<PlistValue> document = std::nullopt)
+{
+    ArticulationSetRead read;
+    read.document = std::move(document);
+    read.message = message;
+    return read;
+}
+
+const PlistValue& empty_dict()
+{
+    static const PlistValue dict = PlistValue::make_dict();
+    return dict;
+}
+
+std::optional<QString> text_of(const PlistValue& dict, const QString& key)
+{
+    const PlistValue* value = dict.find(key);
+    return value ? cell_text(*value) : QString();
+}
+
+std::optional<QString> channel_of(const PlistValue& dict)
+{
+    const PlistValue* stored = dict.find(QStringLiteral("MidiChannel"));
+    return stored ? channel_text(*stored).value_or(QString()) : QString();
+}
+
+// A selector shows its "MB1" (0 when missing) by its row's status: a note index 0-127 as the note's name
+// under a note status, any other value as its text under a note status or "Controller", nothing otherwise.
+std::optional<QString> selector_of(const PlistValue& dict, const std::optional<QString>& status)
+{
+    const PlistValue* value = dict.find(QStringLiteral("MB1"));
+    switch (selector_kind(status)) {
+    case SelectorKind::note:
+        if (!value)
+            return MIDI_NOTES.at(0);
+        if (value->is_integer() && !value->integer_negative() && value->integer_magnitude() < MIDI_NOTE_COUNT)
+            return MIDI_NOTES.at(static_cast<int>(value->integer_magnitude()));
+        return cell_text(*value);
+    case SelectorKind::integer:
+        return value ? cell_text(*value) : QStringLiteral("0");
+    case SelectorKind::disabled:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+ArticulationSetRead read_set_document(const QByteArray& content)
+{
+    if (is_blank(content))
+        return refused(QStringLiteral("Failed to load file: The file is empty"));
+    PlistReadResult result = read_plist(content);
+    // content taken for XML that is not well-formed gets one more reading, as binary
+    if (result.fault == PlistReadResult::Fault::not_well_formed)
+        result = read_plist(content, PlistForm::binary);
+    if (!result.ok())
+        return refused(QStringLiteral("Failed to load file: ") + result.reason);
+    ArticulationSetRead read;
+    read.document = std::move(result.value);
+    return read;
+}
+
+ArticulationSetRead read_articulation_set(const QByteArray& content)
+{
+    ArticulationSetRead read = read_set_document(content);
+    if (!read.ok())
+        return read;
+    if (const std::optional<QString> fault = trace_json_fault(*read.document))
+        return refused(QStringLiteral("Unexpected error: ") + *fault, std::move(read.document));
+    if (const std::optional<QString> fault = check_document(*read.document))
+        return refused(QStringLiteral("Unexpected error: ") + *fault, std::move(read.document));
+    return read;
+}
+
+std::vector<RowTexts> shown_rows(const PlistValue& root)
+{
+    const PlistValue no_entries = PlistValue::make_array();
+    const PlistValue* found_articulations = root.find(QStringLiteral("Articulations"));
+    const PlistValue* found_switches = root.find(QStringLiteral("Switches"));
+    const PlistValue& articulations = found_articulations ? *found_articulations : no_entries;
+    const PlistValue& switches = found_switches ? *found_switches : no_entries;
+    const SwitchIndex index(switches);
+    std::vector<RowTexts> rows(static_cast<size_t>(articulations.size()));
+    for (int i = 0; i < articulations.size(); ++i) {
+        const PlistValue& articulation = articulations.at(i);
+        RowTexts& row = rows[static_cast<size_t>(i)];
+        row[0] = text_of(articulation, QStringLiteral("ArticulationID"));
+        row[1] = text_of(articulation, QStringLiteral("Name"));
+        row[2] = channel_of(articulation);
+        // an "Output" array gives its first element; an empty one counts as no output at all
+        const PlistValue* output = articulation.find(QStringLiteral("Output"));
+        if (output && output->is_array())
+            output = output->size() > 0 ? &output->at(0) : nullptr;
+        if (!output)
+            output = &empty_dict();
+        if (output->is_dict()) {
+            row[3] = text_of(*output, QStringLiteral("Status"));
+            row[4] = selector_of(*output, row[3]);
+            row[5] = text_of(*output, QStringLiteral("ValueLow"));
+            row[6] = channel_of(*output);
+        }
+        row[12] = text_of(articulation, QStringLiteral("Symbol"));
+        row[13] = text_of(articulation, QStringLiteral("ID"));
+        const int match = index.find(articulation);
+        const PlistValue& paired = match >= 0 && switches.at(match).size() > 0 ? switches.at(match) : empty_dict();
+        row[7] = text_of(paired, QStringLiteral("Status"));
+        row[8] = selector_of(paired, row[7]);
+        row[9] = text_of(paired, QStringLiteral("Mode"));
+        row[10] = text_of(paired, QStringLiteral("ValueLow"));
+        row[11] = text_of(paired, QStringLiteral("ValueHigh"));
+        row[14] = text_of(paired, QStringLiteral("ID"));
+    }
+    return rows;
+}
+
+} // namespace velmora

@@ -1,0 +1,43 @@
+// An articulation set read from bytes the way the editor reads it, and its rows as the editor shows them
+// after a load. Widget-free: the window's load, the command-line companion and the tests share these rules.
+#ifndef VELMORA_FILES_ARTICULATION_SET_H
+#define VELMORA_FILES_ARTICULATION_SET_H
+
+#include "files/articulation_document.h"
+#include "plist/plist_value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// The outcome of reading a set. `document` is the root as read, kept also when a later rule refuses it
+// (the load writes its trace between the reading and the checks); `message` is empty on success, otherwise
+// the whole text of the box the editor shows ("Failed to load file: ...", "Unexpected error: ...").
+struct ArticulationSetRead {
+    std::optional<PlistValue> document;
+    QString message;
+
+    bool ok() const { return message.isEmpty(); }
+};
+
+// Reading only: blank content ("The file is empty"), the form detected from the first bytes, and content
+// taken for XML that is not well-formed read once more as binary.
+ArticulationSetRead read_set_document(const QByteArray& content);
+
+// Every rule the editor applies before it touches the table: read_set_document, then a value the console
+// trace cannot write as JSON (a date, data or uid), then check_document. On success the document fills
+// the table without a fault.
+ArticulationSetRead read_articulation_set(const QByteArray& content);
+
+// The table after a load of a checked document: one row per articulation, each cell's shown text, nullopt
+// for a cell that gets no item (the output cells when "Output" is neither a dictionary nor an array of one).
+// Note names stand in note selectors, channels are shown 1-16, a disabled selector is empty.
+std::vector<RowTexts> shown_rows(const PlistValue& root);
+
+} // namespace velmora
+
+#endif

@@ -1,0 +1,55 @@
+// Files, standard output and standard error for the commands of velmora-cli.
+#include "cli_io.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace velmora::cli {
+
+std::optional<QByteArray> read_input(const QString& path, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return std::nullopt;
+    }
+    return content;
+}
+
+bool write_output(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    if (path.isEmpty() || path == QLatin1String("-")) {
+        write_stdout(bytes);
+        if (std::fflush(stdout) != 0) {
+            *reason = QStringLiteral("cannot write to standard output");
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void write_stdout(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void print_error(const QString& text)
+{
+    const QByteArray line = "velmora-cli: " + text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+} // namespace velmora::cli

@@ -1,0 +1,63 @@
+// velmora-cli: checks, converts and exports articulation sets, and draws their keyboard maps, without a window.
+#include "check_command.h"
+#include "cli_io.h"
+#include "convert_command.h"
+#include "export_command.h"
+#include "keymap_command.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
+                     "\n"
+                     "Checks, converts and exports articulation sets (XML or binary property lists).\n"
+                     "\n"
+                     "Commands:\n"
+                     "  check    report the problems of sets, each with its rule name\n"
+                     "  convert  write a set as an XML property list\n"
+                     "  export   write the table of a set as CSV, TSV, JSON or Markdown\n"
+                     "  keymap   draw the keyswitches and switches of a set on a keyboard\n"
+                     "\n"
+                     "Run 'velmora-cli COMMAND --help' for a command's options.\n"
+                     "  -h, --help     show this help\n"
+                     "  -v, --version  show the version\n";
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (arguments.isEmpty()) {
+        velmora::cli::print_error(QStringLiteral("no command given"));
+        std::fputs(USAGE, stderr);
+        return velmora::cli::EXIT_USAGE;
+    }
+    const QString command = arguments.takeFirst();
+    if (command == QLatin1String("-h") || command == QLatin1String("--help") || command == QLatin1String("help")) {
+        std::fputs(USAGE, stdout);
+        return velmora::cli::EXIT_DONE;
+    }
+    if (command == QLatin1String("-v") || command == QLatin1String("--version")) {
+        std::fputs("velmora-cli " VELMORA_VERSION "\n", stdout);
+        return velmora::cli::EXIT_DONE;
+    }
+    if (command == QLatin1String("check"))
+        return velmora::cli::run_check(arguments);
+    if (command == QLatin1String("convert"))
+        return velmora::cli::run_convert(arguments);
+    if (command == QLatin1String("export"))
+        return velmora::cli::run_export(arguments);
+    if (command == QLatin1String("keymap"))
+        return velmora::cli::run_keymap(arguments);
+    velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command));
+    std::fputs(USAGE, stderr);
+    return velmora::cli::EXIT_USAGE;
+}

@@ -8,6 +8,7 @@
 #include "editing/apply_first_value.h"
 #include "editing/batch_increase.h"
 #include "editing/clipboard.h"
+#include "files/articulation_set.h"
 #include "files/load.h"
 #include "files/save.h"
 #include "table/combo_box_delegate.h"
@@ -182,7 +183,7 @@ void PlistEditor::set_title_from_path(const QString& path)
         setWindowTitle(QStringLiteral("Velmora - Untitled"));
         return;
     }
-    setWindowTitle(QStringLiteral("Velmora - ") + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    setWindowTitle(QStringLiteral("Velmora - ") + file_name_of(path));
 }
 
 void PlistEditor::new_set()

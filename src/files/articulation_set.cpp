@@ -135,4 +135,17 @@ std::vector<RowTexts> shown_rows(const PlistValue& root)
     return rows;
 }
 
+std::optional<PlistValue> saved_document(const std::vector<RowTexts>& rows, const QString& file_name, QString* reason)
+{
+    std::optional<PlistValue> document = document_from_rows(rows, reason);
+    if (document)
+        document->insert(QStringLiteral("Name"), PlistValue::make_string(file_name));
+    return document;
+}
+
+QString file_name_of(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace velmora

@@ -38,6 +38,14 @@ ArticulationSetRead read_articulation_set(const QByteArray& content);
 // Note names stand in note selectors, channels are shown 1-16, a disabled selector is empty.
 std::vector<RowTexts> shown_rows(const PlistValue& root);
 
+// The document the editor's Save writes for these rows under the file name `file_name` (the part of the path
+// after its last "/"): document_from_rows with the set named after its file. Gives nullopt and the reason the
+// save's box shows when an integer does not fit the file.
+std::optional<PlistValue> saved_document(const std::vector<RowTexts>& rows, const QString& file_name, QString* reason);
+
+// The part of a path after its last "/" (the whole path when it has none).
+QString file_name_of(const QString& path);
+
 } // namespace velmora
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "base/dialogs.h"
 #include "files/articulation_document.h"
+#include "files/articulation_set.h"
 #include "plist/plist_xml_writer.h"
 #include "files/success_dialog.h"
 
@@ -54,11 +55,7 @@ std::optional<QString> save_to_plist(const QTableWidget& table, QWidget* parent)
     if (path.isEmpty())
         return std::nullopt;
     QString reason;
-    std::optional<PlistValue> document = document_from_rows(get_data_from_table(table), &reason);
-    if (document) {
-        document->insert(QStringLiteral("Name"),
-                         PlistValue::make_string(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)));
-    }
+    const std::optional<PlistValue> document = saved_document(get_data_from_table(table), file_name_of(path), &reason);
     if (!document || !write_file(path, *document, &reason)) {
         dialogs::critical(parent, QStringLiteral("Error"), QStringLiteral("Failed to save file: ") + reason);
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include "files/articulation_set.h"
 #include "files/load.h"
 #include "files/save.h"
+#include "table/columns.h"
 #include "table/combo_box_delegate.h"
 #include "table/custom_table_widget.h"
 #include "table/dependent_combo_box_delegate.h"
@@ -34,22 +35,6 @@
 namespace velmora {
 
 namespace {
-
-const QStringList HEADERS = {QStringLiteral("Art ID"),
-                             QStringLiteral("Art Name"),
-                             QStringLiteral("Art CH"),
-                             QStringLiteral("Out Type"),
-                             QStringLiteral("Out Selector"),
-                             QStringLiteral("Out Value"),
-                             QStringLiteral("Out Midi CH"),
-                             QStringLiteral("Switch Type"),
-                             QStringLiteral("Switch Selector"),
-                             QStringLiteral("Switch Mode"),
-                             QStringLiteral("Switch ValueStart"),
-                             QStringLiteral("Switch ValueEnd"),
-                             QStringLiteral("Art Symbol"),
-                             QStringLiteral("ID"),
-                             QStringLiteral("Switch ID")};
 
 // New rows take their selector names from MIDI_NOTES, so "+" stops at this many rows.
 constexpr int DEFAULT_ROW_LIMIT = 128;
@@ -123,8 +108,8 @@ QPushButton* PlistEditor::create_button(const QString& text, void (PlistEditor::
 void PlistEditor::create_table()
 {
     table = new CustomTableWidget(this);
-    table->setColumnCount(HEADERS.size());
-    table->setHorizontalHeaderLabels(HEADERS);
+    table->setColumnCount(COLUMN_HEADERS.size());
+    table->setHorizontalHeaderLabels(COLUMN_HEADERS);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(table, &QTableWidget::itemSelectionChanged, this, &PlistEditor::on_selection_changed);
     setup_delegates();

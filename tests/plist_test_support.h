@@ -59,6 +59,12 @@ inline PlistValue integer(qint64 value)
     return PlistValue::make_integer(value);
 }
 
+// An integer of any size from its decimal digits.
+inline PlistValue big_integer(const char* digits)
+{
+    return *PlistValue::make_integer(QString::fromLatin1(digits));
+}
+
 inline PlistValue array(std::initializer_list<PlistValue> items)
 {
     PlistValue result = PlistValue::make_array();

@@ -136,8 +136,6 @@ void TestPlistBinaryReader::binary_damage_data()
     QTest::newRow("date of 4 bytes") << build_hex({"32 00000000"});
     QTest::newRow("32-byte integer") << build_hex(
         {"15 0000000000000000000000000000000000000000000000000000000000000001"});
-    QTest::newRow("16-byte integer 2^64") << build_hex({"14 0000000000000001 0000000000000000"});
-    QTest::newRow("16-byte integer -2^63-1") << build_hex({"14 ffffffffffffffff 7fffffffffffffff"});
     QTest::newRow("ASCII text with a byte above 0x7f") << build_hex({"52 c3a9"});
     QTest::newRow("UTF-16 lone high surrogate") << build_hex({"61 d83c"});
     QTest::newRow("UTF-16 lone low surrogate") << build_hex({"61 dc00"});

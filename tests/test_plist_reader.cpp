@@ -1,6 +1,7 @@
 // Reading property lists: form detection, the XML reading rules and their three kinds of fault, an entity
 // bomb, and the nesting limit of both forms up to hostile depths.
 #include "plist/plist_reader.h"
+#include "plist/plist_xml_reader.h"
 #include "plist_test_support.h"
 
 #include <QtTest>
@@ -60,6 +61,8 @@ private slots:
     void xml_reading_rules();
     void xml_faults_data();
     void xml_faults();
+    void integers_of_any_size_data();
+    void integers_of_any_size();
     void entity_expansion_bomb_is_refused();
     void nesting_limit_data();
     void nesting_limit();
@@ -222,10 +225,9 @@ void TestPlistReader::xml_faults_data()
     QTest::newRow("empty integer") << xml_doc("<integer/>") << structure << QStringLiteral("Invalid integer value: ");
     QTest::newRow("integer with a decimal point")
         << xml_doc("<integer>1.0</integer>") << structure << QStringLiteral("Invalid integer value: 1.0");
-    QTest::newRow("integer 2^64") << xml_doc("<integer>18446744073709551616</integer>") << structure
-                                  << QStringLiteral("Integer out of range: 18446744073709551616");
-    QTest::newRow("integer -2^63-1") << xml_doc("<integer>-9223372036854775809</integer>") << structure
-                                     << QStringLiteral("Integer out of range: -9223372036854775809");
+    QTest::newRow("hexadecimal integer of 1025 digits")
+        << xml_doc("<integer>0x" + QByteArray(1025, 'f') + "</integer>") << structure
+        << QStringLiteral("Integer out of range: 0x") + QString(38, QLatin1Char('f')) + QStringLiteral("...");
     QTest::newRow("real text that is not a number")
         << xml_doc("<real>1.5x</real>") << structure << QStringLiteral("Invalid real value: 1.5x");
     QTest::newRow("real with a decimal comma")
@@ -286,6 +288,60 @@ void TestPlistReader::xml_faults()
     // the load's second attempt reads the same content as binary, which fails for XML text
     if (fault == Fault::not_well_formed)
         QCOMPARE(read_plist(content, PlistForm::binary).reason, QStringLiteral("Invalid file"));
+}
+
+void TestPlistReader::integers_of_any_size_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<PlistValue>("expected");
+    QTest::addColumn<QString>("digits");
+
+    QTest::newRow("XML 2^64") << xml_doc("<integer>18446744073709551616</integer>")
+                              << big_integer("18446744073709551616") << QStringLiteral("18446744073709551616");
+    QTest::newRow("XML -2^63-1") << xml_doc("<integer>-9223372036854775809</integer>")
+                                 << big_integer("-9223372036854775809") << QStringLiteral("-9223372036854775809");
+    QTest::newRow("XML 30 digits with white space and plus sign")
+        << xml_doc("<integer> +123456789012345678901234567890\n</integer>")
+        << big_integer("123456789012345678901234567890") << QStringLiteral("123456789012345678901234567890");
+    QTest::newRow("XML leading zeros fit 64 bits")
+        << xml_doc("<integer>-0000000000000000000000009223372036854775808</integer>")
+        << integer(std::numeric_limits<qint64>::min()) << QStringLiteral("-9223372036854775808");
+    QTest::newRow("XML hexadecimal 2^64")
+        << xml_doc("<integer>0x10000000000000000</integer>") << big_integer("18446744073709551616")
+        << QStringLiteral("18446744073709551616");
+    QTest::newRow("XML hexadecimal -2^100")
+        << xml_doc("<integer>-0x10000000000000000000000000</integer>")
+        << big_integer("-1267650600228229401496703205376") << QStringLiteral("-1267650600228229401496703205376");
+    QTest::newRow("binary 16 bytes 2^64")
+        << build_hex({"14 0000000000000001 0000000000000000"}) << big_integer("18446744073709551616")
+        << QStringLiteral("18446744073709551616");
+    QTest::newRow("binary 16 bytes -2^63-1")
+        << build_hex({"14 ffffffffffffffff 7fffffffffffffff"}) << big_integer("-9223372036854775809")
+        << QStringLiteral("-9223372036854775809");
+    QTest::newRow("binary 16 bytes 2^127-1")
+        << build_hex({"14 7fffffffffffffff ffffffffffffffff"}) << big_integer("170141183460469231731687303715884105727")
+        << QStringLiteral("170141183460469231731687303715884105727");
+    QTest::newRow("binary 16 bytes -2^127") << build_hex({"14 8000000000000000 0000000000000000"})
+                                            << big_integer("-170141183460469231731687303715884105728")
+                                            << QStringLiteral("-170141183460469231731687303715884105728");
+}
+
+// Integers beyond -2^63..2^64-1 read in both forms (and by both XML readers) and keep their digits.
+void TestPlistReader::integers_of_any_size()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(PlistValue, expected);
+    QFETCH(QString, digits);
+    const PlistReadResult result = read_plist(content);
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QCOMPARE(*result.value, expected);
+    QCOMPARE(result.value->integer_text(), digits);
+    QCOMPARE(result.value->integer_fits(), digits.size() < 20 || digits == QLatin1String("-9223372036854775808"));
+    if (!content.startsWith("bplist")) {
+        const PlistReadResult full = read_plist_xml_stream(content);
+        QVERIFY2(full.ok(), qPrintable(full.reason));
+        QCOMPARE(*full.value, expected);
+    }
 }
 
 void TestPlistReader::entity_expansion_bomb_is_refused()

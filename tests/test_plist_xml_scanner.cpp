@@ -118,8 +118,6 @@ void TestPlistXmlScanner::unusual_content_goes_to_the_full_reader_data()
         "<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>");
     QTest::newRow("integer with spaces, plus sign, hexadecimal")
         << doc("<array><integer> 1 </integer><integer>+2</integer><integer>0x10</integer></array>");
-    QTest::newRow("integer 2^64") << doc("<integer>18446744073709551616</integer>");
-    QTest::newRow("integer below -2^63") << doc("<integer>-9223372036854775809</integer>");
     QTest::newRow("attribute on an element") << doc("<dict id=\"1\"/>");
     QTest::newRow("mismatched end tag") << doc("<dict></array>");
     QTest::newRow("key without a value") << doc("<dict><key>a</key></dict>");

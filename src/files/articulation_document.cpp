@@ -103,6 +103,29 @@ QString id_key(const PlistValue* id)
     return kind_name(id->kind()) + QLatin1Char(':') + record_text(*id);
 }
 
+// The digits of a stored channel plus 1, for an integer of any size.
+QString shown_channel_digits(const PlistValue& stored)
+{
+    QString digits = stored.integer_text();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    // adding 1 to a negative number takes 1 from its magnitude, and -1 gives 0
+    const QChar carry_from = negative ? QLatin1Char('0') : QLatin1Char('9');
+    const QChar carry_to = negative ? QLatin1Char('9') : QLatin1Char('0');
+    int i = digits.size() - 1;
+    for (; i >= (negative ? 1 : 0) && digits[i] == carry_from; --i)
+        digits[i] = carry_to;
+    if (i < (negative ? 1 : 0))
+        digits.insert(0, QLatin1Char('1'));
+    else
+        digits[i] = QChar(digits[i].unicode() + (negative ? -1 : 1));
+    // drop a leading zero left by the borrow ("-10" + 1 is "-9", "-1" + 1 is "0")
+    if (negative && digits.size() > 2 && digits[1] == QLatin1Char('0'))
+        digits.remove(1, 1);
+    if (digits == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return digits;
+}
+
 const PlistValue* array_or_null(const PlistValue& root, const QString& key, bool* wrong_kind)
 {
     const PlistValue* value = root.find(key);
@@ -142,19 +165,8 @@ QString record_text(const PlistValue& value)
 std::optional<QString> channel_text(const PlistValue& stored)
 {
     switch (stored.kind()) {
-    case PlistValue::Kind::integer: {
-        // the stored range reaches 2^64-1, so the shown number may need one more bit
-        const __int128 magnitude = static_cast<__int128>(stored.integer_magnitude());
-        const __int128 shown = (stored.integer_negative() ? -magnitude : magnitude) + 1;
-        const unsigned __int128 shown_magnitude = static_cast<unsigned __int128>(shown < 0 ? -shown : shown);
-        QString digits;
-        unsigned __int128 rest = shown_magnitude;
-        do {
-            digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(rest % 10))));
-            rest /= 10;
-        } while (rest != 0);
-        return shown < 0 ? QLatin1Char('-') + digits : digits;
-    }
+    case PlistValue::Kind::integer:
+        return shown_channel_digits(stored);
     case PlistValue::Kind::boolean:
         return QString::number(stored.boolean() ? 2 : 1);
     case PlistValue::Kind::real:

@@ -54,7 +54,8 @@ std::optional<QString> selector_of(const PlistValue& dict, const std::optional<Q
     case SelectorKind::note:
         if (!value)
             return MIDI_NOTES.at(0);
-        if (value->is_integer() && !value->integer_negative() && value->integer_magnitude() < MIDI_NOTE_COUNT)
+        if (value->is_integer() && value->integer_fits() && !value->integer_negative() &&
+            value->integer_magnitude() < MIDI_NOTE_COUNT)
             return MIDI_NOTES.at(static_cast<int>(value->integer_magnitude()));
         return cell_text(*value);
     case SelectorKind::integer:

@@ -23,12 +23,13 @@ const PlistValue& empty_dict()
     return dict;
 }
 
-// A selector cell holds "MB1" in the kind the file gives it; integers stay integers.
+// A selector cell holds "MB1" in the kind the file gives it; integers stay integers, except those beyond
+// 64 bits, which the cell holds as their digits.
 QVariant selector_value(const PlistValue* value)
 {
     if (!value)
         return 0;
-    if (value->is_integer()) {
+    if (value->is_integer() && value->integer_fits()) {
         const std::optional<qint64> number = value->to_int64();
         if (!number)
             return QVariant::fromValue<qulonglong>(value->integer_magnitude());

@@ -57,6 +57,10 @@ void append_quoted(QByteArray& out, const QString& text)
 
 void append_integer(QByteArray& out, const PlistValue& value)
 {
+    if (!value.integer_fits()) {
+        out.append(value.integer_text().toLatin1());
+        return;
+    }
     char digits[24];
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.integer_magnitude());
     if (value.integer_negative())
@@ -204,6 +208,10 @@ bool trace_json(const PlistValue& root, QByteArray* out, QString* reason)
 
 QByteArray shortest_real_text(double value)
 {
+    if (std::isnan(value))
+        return QByteArrayLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QByteArrayLiteral("-inf") : QByteArrayLiteral("inf");
     // scientific form gives the shortest digits that read back to the same double, and the exponent
     char sci[64];
     const std::to_chars_result end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);

@@ -1,6 +1,6 @@
 // The two JSON texts: the indented trace of a loaded document, and the one-line clipboard text's strings.
-#ifndef VELMORA_FILES_JSON_TEXT_H
-#define VELMORA_FILES_JSON_TEXT_H
+#ifndef VELMORA_PLIST_JSON_TEXT_H
+#define VELMORA_PLIST_JSON_TEXT_H
 
 #include "plist/plist_value.h"
 
@@ -25,8 +25,9 @@ bool trace_json(const PlistValue& root, QByteArray* out, QString* reason);
 // value in document order, or nullopt when the document can be written.
 std::optional<QString> trace_json_fault(const PlistValue& root);
 
-// The shortest decimal text that reads back to the finite `value`, laid out as Python's repr() of a float:
-// "0.1", "100.0", "-0.0", "1e+16", "1e-05", "1.5e+300". Both the XML and the JSON texts write reals so.
+// The shortest decimal text that reads back to `value`, laid out as Python's repr() of a float: "0.1",
+// "100.0", "-0.0", "1e+16", "1e-05", "1.5e+300", and "nan", "inf", "-inf" for the values that are not
+// finite. Both the XML and the JSON texts write finite reals so; the cells show every real so.
 QByteArray shortest_real_text(double value);
 
 } // namespace velmora

@@ -18,10 +18,14 @@
 //   0xAn          array: n references of `object_ref_size` bytes (object indexes)
 //   0xDn          dictionary: n key references, then n value references; keys are texts
 //   A count n of 0xF means the real count follows as an integer object (0x10 to 0x13).
+// Any object may be referred to from many places (a writer stores a repeated text, array or dictionary once).
+// Each object is read once and every reference shares that value; what the references unfold into is counted
+// and limited, so a small file cannot stand for an endless document.
 #include "plist_binary_reader.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -32,8 +36,9 @@ namespace {
 
 constexpr quint64 HEADER_SIZE = 8;
 constexpr quint64 TRAILER_SIZE = 32;
-// Shared containers make a document larger than its file; allow this many values per byte of file, no more.
-constexpr quint64 VALUES_PER_FILE_BYTE = 2;
+// Shared objects make a document larger than its file: it may unfold into this many values, no more (an
+// articulation set of a million rows holds about twenty million).
+constexpr quint64 MAX_UNFOLDED_VALUES = quint64(1) << 26;
 // A dictionary with more entries than this indexes its keys to find repeated ones; a smaller one is searched.
 constexpr quint64 INDEXED_DICT_SIZE = 16;
 
@@ -43,6 +48,16 @@ bool multiply(quint64 a, quint64 b, quint64* product)
         return false;
     *product = a * b;
     return true;
+}
+
+QString integer_digits(bool negative, unsigned __int128 magnitude)
+{
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(magnitude % 10))));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 quint64 read_be(const uchar* bytes, quint64 count)
@@ -81,7 +96,8 @@ private:
     bool read_trailer();
     bool object_offset(quint64 index, quint64* offset) const;
     bool read_object(quint64 index, int depth, PlistValue* out);
-    bool read_container(quint8 marker, Cursor& at, int depth, PlistValue* out);
+    bool read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, quint64* unfolded, int* height);
+    bool read_child(const uchar* ref, int depth, PlistValue* out, quint64* unfolded, int* height);
     bool read_leaf(quint8 marker, Cursor& at, PlistValue* out) const;
     bool read_integer(int size_log2, Cursor& at, PlistValue* out) const;
     bool read_utf16(quint64 units, Cursor& at, PlistValue* out) const;
@@ -94,13 +110,16 @@ private:
     quint64 object_count = 0;
     quint64 top_object = 0;
     quint64 offset_table = 0;
-    quint64 values_left = 0;
-    // objects whose reading is in progress: meeting one again is a cycle
-    std::vector<bool> in_progress;
-    // texts and data already read, by object index: a writer stores each distinct key or text once and refers
-    // to it from everywhere, so reading it once also makes every use share one copy
-    std::vector<int> leaf_slots;
-    std::vector<PlistValue> leaves;
+    // What is known of each object, by index. Its value, once read, is shared by every later reference; a
+    // container's entries are shared, not copied. `unfolded` counts the values the object stands for, itself
+    // included; `height` the containers nested in it, itself included.
+    struct Slot {
+        enum class State : quint8 { unread, reading, done } state = State::unread;
+        quint16 height = 0;
+        quint64 unfolded = 0;
+        PlistValue value;
+    };
+    std::vector<Slot> slots;
 };
 
 bool BinaryPlistParser::parse(PlistValue* out)
@@ -109,9 +128,7 @@ bool BinaryPlistParser::parse(PlistValue* out)
         return false;
     if (!read_trailer())
         return false;
-    in_progress.assign(object_count, false);
-    leaf_slots.assign(object_count, -1);
-    values_left = VALUES_PER_FILE_BYTE * size;
+    slots.resize(object_count);
     return read_object(top_object, 0, out);
 }
 
@@ -144,40 +161,63 @@ bool BinaryPlistParser::object_offset(quint64 index, quint64* offset) const
 
 bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out)
 {
-    if (index >= object_count || values_left == 0)
+    if (index >= object_count)
         return false;
-    --values_left;
-    if (leaf_slots[index] >= 0) {
-        *out = leaves[static_cast<size_t>(leaf_slots[index])];
-        return true;
-    }
-    quint64 offset = 0;
-    if (!object_offset(index, &offset))
+    Slot& slot = slots[index];
+    // an object met again while it is being read contains itself
+    if (slot.state == Slot::State::reading)
         return false;
-    Cursor at{data, offset, offset_table};
-    const uchar* marker = nullptr;
-    if (!at.take(1, &marker))
-        return false;
-    const int type = *marker >> 4;
-    if (type == 0xA || type == 0xD) {
-        if (depth >= PLIST_MAX_DEPTH || in_progress[index])
+    if (slot.state == Slot::State::unread) {
+        quint64 offset = 0;
+        if (!object_offset(index, &offset))
             return false;
-        in_progress[index] = true;
-        const bool ok = read_container(*marker, at, depth, out);
-        in_progress[index] = false;
-        return ok;
+        Cursor at{data, offset, offset_table};
+        const uchar* marker = nullptr;
+        if (!at.take(1, &marker))
+            return false;
+        const int type = *marker >> 4;
+        PlistValue value;
+        if (type == 0xA || type == 0xD) {
+            if (depth >= PLIST_MAX_DEPTH)
+                return false;
+            slot.state = Slot::State::reading;
+            quint64 unfolded = 1;
+            int height = 0;
+            if (!read_container(*marker, at, depth, &value, &unfolded, &height))
+                return false;
+            // `slots` never grows, so `slot` still names this object
+            slot.unfolded = unfolded;
+            slot.height = static_cast<quint16>(height + 1);
+        } else {
+            if (!read_leaf(*marker, at, &value))
+                return false;
+            slot.unfolded = 1;
+        }
+        slot.value = std::move(value);
+        slot.state = Slot::State::done;
     }
-    if (!read_leaf(*marker, at, out))
+    // the object's deepest container must stay within the depth limit here too
+    if (depth + slot.height > PLIST_MAX_DEPTH)
         return false;
-    // texts and data are kept (numbers cost less to read again than to keep)
-    if (out->is_string() || out->kind() == PlistValue::Kind::data) {
-        leaf_slots[index] = static_cast<int>(leaves.size());
-        leaves.push_back(*out);
-    }
+    *out = slot.value;
     return true;
 }
 
-bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, PlistValue* out)
+// Reads the object a reference names, adding what it unfolds into to `unfolded` and its height to `height`.
+bool BinaryPlistParser::read_child(const uchar* ref, int depth, PlistValue* out, quint64* unfolded, int* height)
+{
+    const quint64 index = read_be(ref, object_ref_size);
+    if (!read_object(index, depth, out))
+        return false;
+    const Slot& child = slots[index];
+    *height = std::max(*height, static_cast<int>(child.height));
+    // each part is within the limit, so the sum cannot overflow before it is checked
+    *unfolded += child.unfolded;
+    return *unfolded <= MAX_UNFOLDED_VALUES;
+}
+
+bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, quint64* unfolded,
+                                       int* height)
 {
     const bool is_dict = (marker >> 4) == 0xD;
     quint64 count = 0;
@@ -185,7 +225,7 @@ bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, Pli
     const uchar* refs = nullptr;
     // a dictionary holds two references per entry; every reference must lie in the data before any is used
     if (!read_count(marker, at, &count) || !multiply(count, object_ref_size * (is_dict ? 2 : 1), &refs_size) ||
-        !at.take(refs_size, &refs) || count > values_left)
+        !at.take(refs_size, &refs) || count > MAX_UNFOLDED_VALUES)
         return false;
     *out = is_dict ? PlistValue::make_dict() : PlistValue::make_array();
     out->reserve(static_cast<int>(count));
@@ -194,15 +234,14 @@ bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, Pli
     const bool indexed = is_dict && count > INDEXED_DICT_SIZE;
     for (quint64 i = 0; i < count; ++i) {
         PlistValue value;
-        if (!read_object(read_be(refs + i * object_ref_size, object_ref_size), depth + 1, &value))
+        if (!read_child(refs + i * object_ref_size, depth + 1, &value, unfolded, height))
             return false;
         if (!is_dict) {
             out->append(std::move(value));
             continue;
         }
         PlistValue key = std::move(value);
-        if (!key.is_string() ||
-            !read_object(read_be(refs + (count + i) * object_ref_size, object_ref_size), depth + 1, &value))
+        if (!key.is_string() || !read_child(refs + (count + i) * object_ref_size, depth + 1, &value, unfolded, height))
             return false;
         // a repeated key keeps its first place and takes the last value
         int found = -1;
@@ -279,7 +318,7 @@ bool BinaryPlistParser::read_leaf(quint8 marker, Cursor& at, PlistValue* out) co
     }
 }
 
-// 1, 2 and 4 bytes are unsigned; 8 bytes signed; 16 bytes signed, kept when within -2^63..2^64-1.
+// 1, 2 and 4 bytes are unsigned; 8 and 16 bytes signed.
 bool BinaryPlistParser::read_integer(int size_log2, Cursor& at, PlistValue* out) const
 {
     const uchar* bytes = nullptr;
@@ -297,13 +336,16 @@ bool BinaryPlistParser::read_integer(int size_log2, Cursor& at, PlistValue* out)
     }
     const quint64 high = read_be(bytes, 8);
     const quint64 low = read_be(bytes + 8, 8);
-    if (high == 0) {
-        *out = PlistValue::make_integer(false, low);
+    const bool negative = (high >> 63) != 0;
+    // the magnitude of a 128-bit two's complement number, which for -2^127 is 2^127 itself
+    unsigned __int128 magnitude = (static_cast<unsigned __int128>(high) << 64) | low;
+    if (negative)
+        magnitude = ~magnitude + 1;
+    if ((magnitude >> 64) == 0 && (!negative || magnitude <= (static_cast<unsigned __int128>(1) << 63))) {
+        *out = PlistValue::make_integer(negative, static_cast<quint64>(magnitude));
         return true;
     }
-    if (high != std::numeric_limits<quint64>::max() || (low >> 63) == 0)
-        return false;
-    *out = PlistValue::make_integer(true, ~low + 1);
+    *out = *PlistValue::make_integer(integer_digits(negative, magnitude));
     return true;
 }
 

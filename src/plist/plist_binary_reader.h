@@ -1,6 +1,6 @@
 // Reading the binary form of a property list ("bplist00").
-#ifndef VELMORA_FILES_PLIST_BINARY_READER_H
-#define VELMORA_FILES_PLIST_BINARY_READER_H
+#ifndef VELMORA_PLIST_PLIST_BINARY_READER_H
+#define VELMORA_PLIST_PLIST_BINARY_READER_H
 
 #include "plist/plist_reader.h"
 

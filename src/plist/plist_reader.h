@@ -1,6 +1,6 @@
 // Reading a property list from bytes: detects the form from the first bytes, then reads XML or binary.
-#ifndef VELMORA_FILES_PLIST_READER_H
-#define VELMORA_FILES_PLIST_READER_H
+#ifndef VELMORA_PLIST_PLIST_READER_H
+#define VELMORA_PLIST_PLIST_READER_H
 
 #include "plist/plist_value.h"
 

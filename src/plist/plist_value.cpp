@@ -8,14 +8,11 @@
 
 namespace velmora {
 
-namespace {
-// binary dates count seconds from 2001-01-01 00:00:00 UTC
-const QDateTime& epoch_2001()
+const QDateTime& plist_epoch()
 {
     static const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return epoch;
 }
-} // namespace
 
 PlistValue PlistValue::make_dict()
 {
@@ -53,6 +50,31 @@ PlistValue PlistValue::make_integer(bool negative, quint64 magnitude)
     return value;
 }
 
+std::optional<PlistValue> PlistValue::make_integer(const QString& decimal)
+{
+    const bool negative = decimal.startsWith(QLatin1Char('-'));
+    int first = negative ? 1 : 0;
+    if (first == decimal.size())
+        return std::nullopt;
+    for (int i = first; i < decimal.size(); ++i) {
+        if (decimal[i] < QLatin1Char('0') || decimal[i] > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    while (first < decimal.size() - 1 && decimal[first] == QLatin1Char('0'))
+        ++first;
+    const QString digits = decimal.mid(first);
+    bool fits = false;
+    const quint64 magnitude = digits.toULongLong(&fits);
+    if (fits && (!negative || magnitude <= (quint64(1) << 63)))
+        return make_integer(negative, magnitude);
+    // beyond the 64-bit range the digits are the value
+    PlistValue value;
+    value.value_kind = Kind::integer;
+    value.negative = negative;
+    value.string_value = digits;
+    return value;
+}
+
 PlistValue PlistValue::make_real(double number)
 {
     PlistValue value;
@@ -79,7 +101,7 @@ PlistValue PlistValue::make_date(double seconds_since_2001)
 
 PlistValue PlistValue::make_date(const QDateTime& utc)
 {
-    return make_date(static_cast<double>(epoch_2001().msecsTo(utc)) / 1000.0);
+    return make_date(static_cast<double>(plist_epoch().msecsTo(utc)) / 1000.0);
 }
 
 PlistValue PlistValue::make_data(const QByteArray& data)
@@ -100,7 +122,7 @@ PlistValue PlistValue::make_uid(quint64 reference)
 
 std::optional<qint64> PlistValue::to_int64() const
 {
-    if (value_kind != Kind::integer)
+    if (!integer_fits())
         return std::nullopt;
     if (!negative) {
         if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()))
@@ -114,52 +136,68 @@ std::optional<qint64> PlistValue::to_int64() const
 
 QString PlistValue::integer_text() const
 {
-    const QString digits = QString::number(magnitude);
+    const QString digits = string_value.isEmpty() ? QString::number(magnitude) : string_value;
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
 QDateTime PlistValue::date_time() const
 {
-    return epoch_2001().addMSecs(static_cast<qint64>(std::llround(number * 1000.0)));
+    return plist_epoch().addMSecs(static_cast<qint64>(std::llround(number * 1000.0)));
 }
 
 const PlistValue* PlistValue::find(const QString& key) const
 {
+    if (!entries)
+        return nullptr;
+    const std::vector<QString>& keys = entries->keys;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == key)
-            return &items[i];
+            return &entries->items[i];
     }
     return nullptr;
 }
 
+PlistValue::Entries& PlistValue::own_entries()
+{
+    if (!entries)
+        entries = new Entries;
+    // detaches: another value sharing the entries keeps its own
+    return *entries;
+}
+
 void PlistValue::insert(const QString& key, PlistValue value)
 {
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == key) {
-            items[i] = std::move(value);
+    Entries& own = own_entries();
+    for (size_t i = 0; i < own.keys.size(); ++i) {
+        if (own.keys[i] == key) {
+            own.items[i] = std::move(value);
             return;
         }
     }
-    keys.push_back(key);
-    items.push_back(std::move(value));
+    own.keys.push_back(key);
+    own.items.push_back(std::move(value));
 }
 
 void PlistValue::append_entry(const QString& key, PlistValue value)
 {
-    keys.push_back(key);
-    items.push_back(std::move(value));
+    Entries& own = own_entries();
+    own.keys.push_back(key);
+    own.items.push_back(std::move(value));
 }
 
 void PlistValue::append(PlistValue value)
 {
-    items.push_back(std::move(value));
+    own_entries().items.push_back(std::move(value));
 }
 
 void PlistValue::reserve(int count)
 {
-    items.reserve(static_cast<size_t>(count));
+    if (count <= 0)
+        return;
+    Entries& own = own_entries();
+    own.items.reserve(static_cast<size_t>(count));
     if (value_kind == Kind::dict)
-        keys.reserve(static_cast<size_t>(count));
+        own.keys.reserve(static_cast<size_t>(count));
 }
 
 bool PlistValue::operator==(const PlistValue& other) const
@@ -168,12 +206,14 @@ bool PlistValue::operator==(const PlistValue& other) const
         return false;
     switch (value_kind) {
     case Kind::dict:
-        return keys == other.keys && items == other.items;
     case Kind::array:
-        return items == other.items;
+        if (size() == 0 || other.size() == 0 || entries == other.entries)
+            return size() == other.size();
+        return entries->keys == other.entries->keys && entries->items == other.entries->items;
     case Kind::string:
         return string_value == other.string_value;
     case Kind::integer:
+        return negative == other.negative && magnitude == other.magnitude && string_value == other.string_value;
     case Kind::boolean:
     case Kind::uid:
         return negative == other.negative && magnitude == other.magnitude;

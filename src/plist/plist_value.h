@@ -1,16 +1,20 @@
 // A property-list document value: dictionary (keys in file order), array, text, integer, real, boolean,
 // date, data, and the binary form's unique-identifier reference.
-#ifndef VELMORA_FILES_PLIST_VALUE_H
-#define VELMORA_FILES_PLIST_VALUE_H
+#ifndef VELMORA_PLIST_PLIST_VALUE_H
+#define VELMORA_PLIST_PLIST_VALUE_H
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSharedDataPointer>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
 namespace velmora {
+
+// Binary dates, and the value's dates, count seconds from 2001-01-01 00:00:00 UTC.
+const QDateTime& plist_epoch();
 
 class PlistValue {
 public:
@@ -25,6 +29,10 @@ public:
     static PlistValue make_integer(qint64 value);
     // Any integer from -2^63 to 2^64-1: a sign and a magnitude (magnitude <= 2^63 when negative).
     static PlistValue make_integer(bool negative, quint64 magnitude);
+    // An integer of any size from its decimal text: an optional "-", then digits (leading zeros allowed).
+    // A number within -2^63..2^64-1 gives the same value as the other makers. Gives nullopt for any other
+    // text.
+    static std::optional<PlistValue> make_integer(const QString& decimal);
     static PlistValue make_real(double value);
     static PlistValue make_boolean(bool value);
     // Dates are held as seconds since 2001-01-01 00:00:00 UTC, as the binary form stores them.
@@ -41,12 +49,15 @@ public:
 
     // Text of a string value (empty for other kinds).
     const QString& text() const { return string_value; }
-    // Integer parts; for booleans magnitude is 0 or 1, for uids the reference number.
+    // Integer parts; for booleans magnitude is 0 or 1, for uids the reference number. An integer outside
+    // -2^63..2^64-1 has only its sign and its text here (magnitude 0): see integer_fits.
     bool integer_negative() const { return negative; }
     quint64 integer_magnitude() const { return magnitude; }
-    // The integer as 64-bit signed, or nullopt when it lies above 2^63-1 (or the value is no integer).
+    // Whether an integer lies within -2^63..2^64-1, the range of sign and magnitude (and of the file writer).
+    bool integer_fits() const { return value_kind == Kind::integer && string_value.isEmpty(); }
+    // The integer as 64-bit signed, or nullopt when it lies outside -2^63..2^63-1 (or the value is no integer).
     std::optional<qint64> to_int64() const;
-    // Decimal digits of an integer, with "-" when negative.
+    // Decimal digits of an integer of any size, with "-" when negative.
     QString integer_text() const;
     double real() const { return number; }
     bool boolean() const { return magnitude != 0; }
@@ -55,11 +66,12 @@ public:
     const QByteArray& data() const { return bytes; }
     quint64 uid() const { return magnitude; }
 
-    // Dictionary entries in file order, and array elements.
-    int size() const { return static_cast<int>(items.size()); }
-    const QString& key_at(int i) const { return keys.at(static_cast<size_t>(i)); }
-    const PlistValue& at(int i) const { return items.at(static_cast<size_t>(i)); }
-    PlistValue& at(int i) { return items.at(static_cast<size_t>(i)); }
+    // Dictionary entries in file order, and array elements. Copies of a value share its entries until one of
+    // them is changed, so a copy costs the same whatever the value holds.
+    int size() const;
+    const QString& key_at(int i) const;
+    const PlistValue& at(int i) const;
+    PlistValue& at(int i);
     // The value under `key` in a dictionary, or nullptr.
     const PlistValue* find(const QString& key) const;
     // Sets `key` in a dictionary: a key already present keeps its place and takes the new value.
@@ -74,15 +86,45 @@ public:
     bool operator!=(const PlistValue& other) const { return !(*this == other); }
 
 private:
+    struct Entries;
+    Entries& own_entries();
+
     Kind value_kind = Kind::dict;
     bool negative = false;
     quint64 magnitude = 0;
     double number = 0.0;
+    // a text's text, or the digits of an integer outside -2^63..2^64-1
     QString string_value;
     QByteArray bytes;
+    // a container's keys and items; none while it is empty
+    QSharedDataPointer<Entries> entries;
+};
+
+struct PlistValue::Entries : QSharedData {
     std::vector<QString> keys;
     std::vector<PlistValue> items;
 };
+
+inline int PlistValue::size() const
+{
+    return entries ? static_cast<int>(entries->items.size()) : 0;
+}
+
+inline const QString& PlistValue::key_at(int i) const
+{
+    return entries->keys.at(static_cast<size_t>(i));
+}
+
+inline const PlistValue& PlistValue::at(int i) const
+{
+    return entries->items.at(static_cast<size_t>(i));
+}
+
+// the entries are copied first when another value shares them
+inline PlistValue& PlistValue::at(int i)
+{
+    return entries->items.at(static_cast<size_t>(i));
+}
 
 // Names a value's kind for messages: "dict", "array", "string", "integer", "real", "boolean", "date",
 // "data", "uid".

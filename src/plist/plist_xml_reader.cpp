@@ -2,6 +2,7 @@
 // structure on top of it, without recursion (an explicit stack of open dictionaries and arrays).
 #include "plist_xml_reader.h"
 
+#include "plist/plist_read_support.h"
 #include "plist/plist_xml_scanner.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTime>
 #include <QXmlStreamReader>
 
@@ -30,10 +30,6 @@ constexpr int QUOTED_TEXT_LIMIT = 40;
 // A dictionary indexes its keys once it holds this many.
 constexpr int INDEXED_DICT_SIZE = 16;
 
-// Texts up to this length are shared between equal values, up to this many different ones per document.
-constexpr int SHARED_TEXT_MAX_LENGTH = 32;
-constexpr int SHARED_TEXT_MAX_COUNT = 4096;
-
 QString quoted(const QString& text)
 {
     if (text.size() <= QUOTED_TEXT_LIMIT)
@@ -46,54 +42,12 @@ QString tag(const QString& name)
     return QLatin1Char('<') + name + QLatin1Char('>');
 }
 
-int digit_value(QChar c, int base)
-{
-    const ushort u = c.unicode();
-    int value = 99;
-    if (u >= '0' && u <= '9')
-        value = u - '0';
-    else if (u >= 'a' && u <= 'f')
-        value = u - 'a' + 10;
-    else if (u >= 'A' && u <= 'F')
-        value = u - 'A' + 10;
-    return value < base ? value : -1;
-}
-
-enum class IntegerText { ok, invalid, out_of_range };
-
 // Decimal digits, or hexadecimal after "0x", with an optional sign and white space around.
-IntegerText read_integer(const QString& raw, PlistValue* out)
+IntegerVerdict read_integer(const QString& raw, PlistValue* out)
 {
-    const QString text = raw.trimmed();
-    int pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
-        negative = text[pos] == QLatin1Char('-');
-        ++pos;
-    }
-    int base = 10;
-    if (text.midRef(pos, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-        base = 16;
-        pos += 2;
-    }
-    if (pos == text.size())
-        return IntegerText::invalid;
-    quint64 magnitude = 0;
-    bool overflow = false;
-    for (; pos < text.size(); ++pos) {
-        const int digit = digit_value(text[pos], base);
-        if (digit < 0)
-            return IntegerText::invalid;
-        const quint64 max = std::numeric_limits<quint64>::max();
-        if (magnitude > (max - static_cast<quint64>(digit)) / static_cast<quint64>(base))
-            overflow = true;
-        magnitude = magnitude * static_cast<quint64>(base) + static_cast<quint64>(digit);
-    }
-    // integers range from -2^63 to 2^64-1
-    if (overflow || (negative && magnitude > (quint64(1) << 63)))
-        return IntegerText::out_of_range;
-    *out = PlistValue::make_integer(negative, magnitude);
-    return IntegerText::ok;
+    // a character beyond Latin-1 becomes "?", which no integer holds
+    const QByteArray text = raw.trimmed().toLatin1();
+    return read_plist_integer(text.constData(), text.constData() + text.size(), out);
 }
 
 // Decimal with an optional exponent, or nan, inf and infinity in any case; white space around is allowed.
@@ -174,8 +128,7 @@ private:
         bool is_dict = false;
         bool has_key = false;
         QString key;
-        std::vector<QString> keys;
-        std::vector<PlistValue> items;
+        ContainerEntries entries;
         QHash<QString, int> positions;
     };
 
@@ -185,7 +138,6 @@ private:
     bool read_scalar(const QStringRef& name, PlistValue* out);
     bool read_text(const QString& element, QString* out);
     bool add_value(PlistValue value);
-    QString shared_text(const QString& text);
     static int key_position(const Frame& top);
     bool fail(Fault kind, const QString& why);
     QString where() const;
@@ -194,8 +146,7 @@ private:
     // frames[0, depth) are the open dictionaries and arrays, innermost last
     std::vector<Frame> frames;
     size_t depth = 0;
-    // Short texts that repeat (keys, statuses, modes) share one copy: fewer allocations, less memory.
-    QSet<QString> shared_texts;
+    SharedTexts shared_texts;
     QString scratch;
     std::optional<PlistValue> root;
     bool in_plist = false;
@@ -291,7 +242,7 @@ bool XmlPlistParser::handle_start()
             scratch.resize(0);
             if (!read_text(key_name, &scratch))
                 return false;
-            top.key = shared_text(scratch);
+            top.key = shared_texts.share(scratch);
             return true;
         }
         if (is_key)
@@ -326,16 +277,7 @@ bool XmlPlistParser::handle_end()
     Frame& done = frames[--depth];
     if (done.is_dict && done.has_key)
         return fail(Fault::structure, QStringLiteral("Key without a value: %1").arg(quoted(done.key)));
-    PlistValue value = done.is_dict ? PlistValue::make_dict() : PlistValue::make_array();
-    value.reserve(static_cast<int>(done.items.size()));
-    for (size_t i = 0; i < done.items.size(); ++i) {
-        if (done.is_dict)
-            value.append_entry(done.keys[i], std::move(done.items[i]));
-        else
-            value.append(std::move(done.items[i]));
-    }
-    done.keys.clear();
-    done.items.clear();
+    PlistValue value = done.entries.take(done.is_dict);
     done.positions.clear();
     return add_value(std::move(value));
 }
@@ -355,14 +297,14 @@ bool XmlPlistParser::read_scalar(const QStringRef& name_ref, PlistValue* out)
         return false;
     const QString& text = scratch;
     if (name == QLatin1String("string")) {
-        *out = PlistValue::make_string(shared_text(text));
+        *out = PlistValue::make_string(shared_texts.share(text));
     } else if (name == QLatin1String("true") || name == QLatin1String("false")) {
         *out = PlistValue::make_boolean(name == QLatin1String("true"));
     } else if (name == QLatin1String("integer")) {
-        const IntegerText verdict = read_integer(text, out);
-        if (verdict == IntegerText::invalid)
+        const IntegerVerdict verdict = read_integer(text, out);
+        if (verdict == IntegerVerdict::invalid)
             return fail(Fault::structure, QStringLiteral("Invalid integer value: %1").arg(quoted(text)));
-        if (verdict == IntegerText::out_of_range)
+        if (verdict == IntegerVerdict::out_of_range)
             return fail(Fault::structure, QStringLiteral("Integer out of range: %1").arg(quoted(text)));
     } else if (name == QLatin1String("real")) {
         double number = 0.0;
@@ -412,22 +354,24 @@ bool XmlPlistParser::add_value(PlistValue value)
         return true;
     }
     Frame& top = frames[depth - 1];
+    std::vector<PlistValue>& items = top.entries.items;
     if (!top.is_dict) {
-        top.items.push_back(std::move(value));
+        items.push_back(std::move(value));
         return true;
     }
+    std::vector<QString>& keys = top.entries.keys;
     const int found = key_position(top);
     if (found >= 0) {
-        top.items[static_cast<size_t>(found)] = std::move(value);
+        items[static_cast<size_t>(found)] = std::move(value);
     } else {
-        const int count = static_cast<int>(top.keys.size());
+        const int count = static_cast<int>(keys.size());
         if (!top.positions.isEmpty() || count == INDEXED_DICT_SIZE) {
             for (int i = top.positions.size(); i < count; ++i)
-                top.positions.insert(top.keys[static_cast<size_t>(i)], i);
+                top.positions.insert(keys[static_cast<size_t>(i)], i);
             top.positions.insert(top.key, count);
         }
-        top.keys.push_back(top.key);
-        top.items.push_back(std::move(value));
+        keys.push_back(top.key);
+        items.push_back(std::move(value));
     }
     top.has_key = false;
     top.key.clear();
@@ -439,25 +383,12 @@ int XmlPlistParser::key_position(const Frame& top)
 {
     if (!top.positions.isEmpty())
         return top.positions.value(top.key, -1);
-    for (size_t i = 0; i < top.keys.size(); ++i) {
-        if (top.keys[i] == top.key)
+    const std::vector<QString>& keys = top.entries.keys;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == top.key)
             return static_cast<int>(i);
     }
     return -1;
-}
-
-QString XmlPlistParser::shared_text(const QString& text)
-{
-    // an exact-size copy, so `scratch` keeps its buffer for the next element
-    if (text.size() > SHARED_TEXT_MAX_LENGTH)
-        return QString(text.constData(), text.size());
-    const auto found = shared_texts.constFind(text);
-    if (found != shared_texts.constEnd())
-        return *found;
-    const QString copy(text.constData(), text.size());
-    if (shared_texts.size() < SHARED_TEXT_MAX_COUNT)
-        shared_texts.insert(copy);
-    return copy;
 }
 
 } // namespace

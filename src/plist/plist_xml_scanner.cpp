@@ -3,7 +3,8 @@
 // gives up on anything else, so the full reader keeps the last word on every unusual or faulty file.
 #include "plist_xml_scanner.h"
 
-#include <QHash>
+#include "plist/plist_read_support.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -17,10 +18,6 @@ namespace {
 
 // Dictionaries with more keys than this, rare in property lists, are left to the full reader.
 constexpr size_t SCAN_MAX_KEYS = 32;
-
-// Texts up to this many bytes are shared between equal values, up to this many different ones.
-constexpr int SHARED_TEXT_MAX_BYTES = 32;
-constexpr int SHARED_TEXT_MAX_COUNT = 4096;
 
 const char* const DECLARATIONS[] = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<?xml version=\"1.0\"?>"};
@@ -81,12 +78,6 @@ public:
     std::optional<PlistValue> run();
 
 private:
-    // The entries of an open dictionary or array; the buffers stay with their depth and are reused.
-    struct Level {
-        std::vector<QString> keys;
-        std::vector<PlistValue> items;
-    };
-
     bool take(const char* literal);
     void skip_space();
     bool read_value(int depth, PlistValue* out);
@@ -97,8 +88,9 @@ private:
 
     const char* pos;
     const char* const end;
-    std::vector<Level> levels;
-    QHash<QByteArray, QString> shared_texts;
+    // the entries of the open dictionaries and arrays, by depth
+    std::vector<ContainerEntries> levels;
+    SharedTexts shared_texts;
 };
 
 std::optional<PlistValue> Scanner::run()
@@ -196,17 +188,7 @@ bool Scanner::read_container(int depth, bool is_dict, PlistValue* out)
             return false;
         levels[level].items.push_back(std::move(item));
     }
-    Level& done = levels[level];
-    *out = is_dict ? PlistValue::make_dict() : PlistValue::make_array();
-    out->reserve(static_cast<int>(done.items.size()));
-    for (size_t i = 0; i < done.items.size(); ++i) {
-        if (is_dict)
-            out->append_entry(done.keys[i], std::move(done.items[i]));
-        else
-            out->append(std::move(done.items[i]));
-    }
-    done.keys.clear();
-    done.items.clear();
+    *out = levels[level].take(is_dict);
     return true;
 }
 
@@ -243,17 +225,11 @@ bool Scanner::read_text(const char* close_tag, QString* out)
 QString Scanner::make_text(const char* begin, const char* stop, bool has_entities)
 {
     const int size = static_cast<int>(stop - begin);
-    if (!has_entities && size <= SHARED_TEXT_MAX_BYTES) {
-        const auto found = shared_texts.constFind(QByteArray::fromRawData(begin, size));
-        if (found != shared_texts.constEnd())
-            return *found;
-        const QString text = size == 0 ? QStringLiteral("") : utf8_text(begin, size);
-        if (shared_texts.size() < SHARED_TEXT_MAX_COUNT)
-            shared_texts.insert(QByteArray(begin, size), text);
-        return text;
+    if (!has_entities) {
+        return shared_texts.share_utf8(begin, size, [](const char* bytes, int length) {
+            return length == 0 ? QStringLiteral("") : utf8_text(bytes, length);
+        });
     }
-    if (!has_entities)
-        return utf8_text(begin, size);
     static const struct {
         const char* name;
         char replacement;
@@ -281,25 +257,15 @@ QString Scanner::make_text(const char* begin, const char* stop, bool has_entitie
     return bytes.isEmpty() ? QStringLiteral("") : utf8_text(bytes.constData(), bytes.size());
 }
 
-// Plain decimal digits with an optional minus sign; any other form goes to the full reader.
+// Digits with an optional sign ("0x" before hexadecimal ones); white space and anything else go to the full
+// reader.
 bool Scanner::read_integer(PlistValue* out)
 {
-    const bool negative = pos != end && *pos == '-';
-    if (negative)
+    const char* begin = pos;
+    while (pos != end && *pos != '<')
         ++pos;
-    const char* digits = pos;
-    quint64 magnitude = 0;
-    for (; pos != end && *pos >= '0' && *pos <= '9'; ++pos) {
-        const auto digit = static_cast<quint64>(*pos - '0');
-        if (magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
-            return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    // integers range from -2^63 to 2^64-1
-    if (pos == digits || (negative && magnitude > (quint64(1) << 63)) || !take("</integer>"))
-        return false;
-    *out = PlistValue::make_integer(negative, magnitude);
-    return true;
+    const char* stop = pos;
+    return take("</integer>") && read_plist_integer(begin, stop, out) == IntegerVerdict::ok;
 }
 
 } // namespace

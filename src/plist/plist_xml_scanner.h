@@ -1,6 +1,6 @@
 // A quick first reading of the plain XML that property-list writers produce, before the full XML reader.
-#ifndef VELMORA_FILES_PLIST_XML_SCANNER_H
-#define VELMORA_FILES_PLIST_XML_SCANNER_H
+#ifndef VELMORA_PLIST_PLIST_XML_SCANNER_H
+#define VELMORA_PLIST_PLIST_XML_SCANNER_H
 
 #include "plist/plist_value.h"
 

@@ -176,6 +176,9 @@ bool XmlWriter::open_value(const PlistValue& value, int level)
     case PlistValue::Kind::string:
         return write_text_element("string", value.text(), level);
     case PlistValue::Kind::integer:
+        // integers are written from -2^63 to 2^64-1
+        if (!value.integer_fits())
+            return fail(integer_range_reason(value.integer_text()));
         write_integer(value, level);
         return true;
     case PlistValue::Kind::real:
@@ -316,14 +319,7 @@ void XmlWriter::write_integer(const PlistValue& value, int level)
 void XmlWriter::write_real(double value, int level)
 {
     indent(level);
-    buffer.append("<real>");
-    if (std::isnan(value))
-        buffer.append("nan");
-    else if (std::isinf(value))
-        buffer.append(value < 0 ? "-inf" : "inf");
-    else
-        buffer.append(shortest_real_text(value));
-    buffer.append("</real>\n");
+    buffer.append("<real>").append(shortest_real_text(value)).append("</real>\n");
 }
 
 // Dates are written to the whole second, the fraction dropped (rounded to microseconds first).
@@ -333,8 +329,7 @@ bool XmlWriter::write_date(double seconds, int level)
         return fail(QStringLiteral("A date lies outside the years 1 to 9999"));
     const qint64 micro = std::llround(seconds * 1e6);
     const qint64 whole = micro >= 0 ? micro / 1000000 : -((-micro + 999999) / 1000000);
-    const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime moment = epoch.addSecs(whole);
+    const QDateTime moment = plist_epoch().addSecs(whole);
     const QDate date = moment.date();
     const QTime time = moment.time();
     char text[96];
@@ -395,6 +390,11 @@ bool XmlWriter::fail(const QString& why)
 }
 
 } // namespace
+
+QString integer_range_reason(const QString& digits)
+{
+    return QStringLiteral("The number %1 is too large for the file").arg(digits);
+}
 
 bool write_plist_xml(const PlistValue& root, QIODevice* device, QString* reason)
 {

@@ -45,6 +45,12 @@ void TestArticulationDocument::cell_texts_data()
     QTest::newRow("tiny real in exponent form") << PlistValue::make_real(1.5e-5) << "1.5e-05";
     QTest::newRow("0.0001 stays fixed") << PlistValue::make_real(0.0001) << "0.0001";
     QTest::newRow("array") << array({plist_test::integer(1), text("x")}) << "[1, 'x']";
+    QTest::newRow("nan") << PlistValue::make_real(std::numeric_limits<double>::quiet_NaN()) << "nan";
+    QTest::newRow("-inf") << PlistValue::make_real(-std::numeric_limits<double>::infinity()) << "-inf";
+    QTest::newRow("2^64") << plist_test::big_integer("18446744073709551616") << "18446744073709551616";
+    QTest::newRow("in a record") << array({PlistValue::make_real(std::numeric_limits<double>::infinity()),
+                                           plist_test::big_integer("-99999999999999999999")})
+                                 << "[inf, -99999999999999999999]";
 }
 
 void TestArticulationDocument::cell_texts()
@@ -76,6 +82,13 @@ void TestArticulationDocument::channel_texts_data()
     QTest::newRow("-2^63 shows -2^63+1") << plist_test::integer(std::numeric_limits<qint64>::min())
                                          << "-9223372036854775807";
     QTest::newRow("a real counts") << PlistValue::make_real(1.5) << "2.5";
+    QTest::newRow("2^64 shows 2^64+1") << plist_test::big_integer("18446744073709551616") << "18446744073709551617";
+    QTest::newRow("999...9 carries into a new digit")
+        << plist_test::big_integer("99999999999999999999") << "100000000000000000000";
+    QTest::newRow("-2^63-1 shows -2^63") << plist_test::big_integer("-9223372036854775809") << "-9223372036854775808";
+    QTest::newRow("-10^20 borrows") << plist_test::big_integer("-100000000000000000000") << "-99999999999999999999";
+    QTest::newRow("nan stays nan") << PlistValue::make_real(std::numeric_limits<double>::quiet_NaN()) << "nan";
+    QTest::newRow("inf stays inf") << PlistValue::make_real(std::numeric_limits<double>::infinity()) << "inf";
     QTest::newRow("a text is no number") << text("1") << "x";
     QTest::newRow("an array is no number") << array({}) << "x";
 }

@@ -136,6 +136,16 @@ void TestArticulationSet::library_reads_as_the_window_does_data()
                "<string>Note On</string><key>MB1</key><integer>127</integer><key>ValueHigh</key>"
                "<integer>99999999999999999</integer></dict></array>" +
                TAIL;
+    QTest::newRow("integers beyond 64 bits and reals that are not finite")
+        << HEAD + art +
+               "<key>ID</key><integer>18446744073709551616</integer><key>MidiChannel</key>"
+               "<integer>-9223372036854775810</integer><key>Output</key><dict><key>Status</key>"
+               "<string>Note On</string><key>MB1</key><integer>1000000000000000000000</integer><key>MidiChannel</key>"
+               "<real>-inf</real></dict></dict><dict><key>Output</key><dict><key>Status</key><string>Controller"
+               "</string><key>MB1</key><integer>-1000000000000000000000</integer></dict></dict></array>"
+               "<key>Switches</key><array><dict><key>ID</key><integer>18446744073709551616</integer>"
+               "<key>Status</key><string>Note Off</string><key>MB1</key><real>nan</real></dict></array>" +
+               TAIL;
 }
 
 void TestArticulationSet::library_reads_as_the_window_does()

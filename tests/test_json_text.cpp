@@ -170,6 +170,11 @@ void TestJsonText::real_text_data()
     QTest::newRow("smallest subnormal") << 5e-324 << QByteArray("5e-324");
     QTest::newRow("largest double") << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157e+308");
     QTest::newRow("digits around the point") << 123.456 << QByteArray("123.456");
+    // these read past the digits' buffer and came out as "n.an" and "i.nf"
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << QByteArray("nan");
+    QTest::newRow("negative nan") << -std::numeric_limits<double>::quiet_NaN() << QByteArray("nan");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("inf");
+    QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << QByteArray("-inf");
 }
 
 void TestJsonText::real_text()

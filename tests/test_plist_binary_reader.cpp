@@ -20,6 +20,8 @@ private slots:
     void binary_damage();
     void shared_containers_data();
     void shared_containers();
+    void depth_limit_through_shared_objects_data();
+    void depth_limit_through_shared_objects();
 };
 
 void TestPlistBinaryReader::binary_reading_rules_data()
@@ -158,8 +160,12 @@ void TestPlistBinaryReader::shared_containers_data()
     QTest::addColumn<bool>("read");
 
     QTest::newRow("5 levels of an array held twice is read") << 5 << true;
-    // each level doubles the document: 2^60 values must be refused, not built
+    // each level doubles the document: the bound lies between 2^26-1 and 2^27-1 values
+    QTest::newRow("25 levels, 2^26-1 values, is read") << 25 << true;
+    QTest::newRow("26 levels, 2^27-1 values, is refused") << 26 << false;
+    // 2^60 values and more must be refused at once, not built
     QTest::newRow("60 levels of an array held twice is refused") << 60 << false;
+    QTest::newRow("61 levels, more than 2^61 values, is refused") << 61 << false;
 }
 
 void TestPlistBinaryReader::shared_containers()
@@ -172,12 +178,40 @@ void TestPlistBinaryReader::shared_containers()
     objects << QByteArray("\x09", 1);
     const PlistReadResult result = read_plist(build_binary(objects));
     QCOMPARE(result.ok(), read);
-    if (!read)
+    if (!read || levels > 20)
         return;
     PlistValue expected = PlistValue::make_boolean(true);
     for (int i = 0; i < levels; ++i)
         expected = array({expected, expected});
     QCOMPARE(*result.value, expected);
+}
+
+void TestPlistBinaryReader::depth_limit_through_shared_objects_data()
+{
+    QTest::addColumn<int>("wrappers");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("chain of 511 arrays held twice at one depth is read") << 0 << true;
+    QTest::newRow("the same chain held again one level deeper is refused") << 1 << false;
+}
+
+// A chain of arrays read once at a shallow depth and referred to again from deeper must still meet the depth
+// limit there: its unshared equivalent nests deeper than PLIST_MAX_DEPTH.
+void TestPlistBinaryReader::depth_limit_through_shared_objects()
+{
+    QFETCH(int, wrappers);
+    QFETCH(bool, read);
+    const int chain = PLIST_MAX_DEPTH - 1;
+    const auto ref = [](int index) { return big_endian(static_cast<quint64>(index), 2); };
+    const int deeper = chain + 1;
+    // 0: the top array; 1..chain: the chain, each holding the next; then the wrappers around object 1
+    QList<QByteArray> objects{QByteArray("\xA2", 1) + ref(1) + ref(wrappers > 0 ? deeper : 1)};
+    for (int i = 1; i < chain; ++i)
+        objects << QByteArray("\xA1", 1) + ref(i + 1);
+    objects << QByteArray("\xA0", 1);
+    for (int i = 0; i < wrappers; ++i)
+        objects << QByteArray("\xA1", 1) + ref(i + 1 < wrappers ? deeper + i + 1 : 1);
+    const PlistReadResult result = read_plist(build_binary(objects, 2, 2));
+    QCOMPARE(result.ok(), read);
 }
 
 QTEST_GUILESS_MAIN(TestPlistBinaryReader)

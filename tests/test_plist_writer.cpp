@@ -93,6 +93,8 @@ private slots:
     void texts();
     void control_characters_refused_data();
     void control_characters_refused();
+    void integers_beyond_the_range_refused_data();
+    void integers_beyond_the_range_refused();
     void integers_data();
     void integers();
     void other_scalars_data();
@@ -245,6 +247,23 @@ void TestPlistWriter::control_characters_refused()
     QString reason;
     QCOMPARE(written(root, &reason), std::nullopt);
     QVERIFY2(reason.contains(code), qPrintable(reason));
+}
+
+void TestPlistWriter::integers_beyond_the_range_refused_data()
+{
+    QTest::addColumn<PlistValue>("value");
+    QTest::newRow("2^64") << plist_test::big_integer("18446744073709551616");
+    QTest::newRow("-2^63-1 in an array") << plist_test::array({plist_test::big_integer("-9223372036854775809")});
+}
+
+// A read integer beyond -2^63..2^64-1 fails the write with the reason of a cell typed with that number.
+void TestPlistWriter::integers_beyond_the_range_refused()
+{
+    QFETCH(PlistValue, value);
+    const PlistValue& integer = value.is_array() ? value.at(0) : value;
+    QString reason;
+    QCOMPARE(written(value, &reason), std::nullopt);
+    QCOMPARE(reason, QStringLiteral("The number %1 is too large for the file").arg(integer.integer_text()));
 }
 
 void TestPlistWriter::integers_data()

@@ -2,6 +2,7 @@
 #include "articulation_document.h"
 
 #include "plist/json_text.h"
+#include "plist/plist_xml_writer.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 
@@ -267,7 +268,7 @@ std::optional<PlistValue> safe_int(const std::optional<QString>& cell, QString* 
     // the file holds integers from -2^63 to 2^64-1
     if (!fits || (negative && magnitude > (quint64(1) << 63))) {
         if (reason && reason->isEmpty())
-            *reason = QStringLiteral("The number %1 is too large for the file").arg(*digits);
+            *reason = integer_range_reason(*digits);
         return std::nullopt;
     }
     return PlistValue::make_integer(negative, magnitude);

@@ -47,6 +47,33 @@ def all_kinds():
     }
 
 
+def shared_objects():
+    """An articulation set in which many references point to one object of every shape: plistlib's binary
+    writer stores a list, dictionary or text that the document holds many times once."""
+    pair = [1, 2]
+    output = [{"Status": "Controller", "MB1": 7, "ValueLow": 100}]
+    switch = {"Status": "Note On", "MB1": 60, "Mode": "Momentary"}
+    name = "A shared name, long enough to be kept once"
+    nested = {"pairs": [pair, pair], "output": output}
+    return {
+        "Name": "shared.plist",
+        "Articulations": [{"ArticulationID": i, "ID": 1000 + i, "Name": name, "Output": output}
+                          for i in range(30)],
+        "Switches": [dict(switch, ID=1000 + i) for i in range(30)],
+        "Pairs": [pair] * 120,
+        "Nested": [nested] * 20,
+    }
+
+
+def unshared(value):
+    """A deep copy in which no two places hold the same list or dictionary."""
+    if isinstance(value, list):
+        return [unshared(item) for item in value]
+    if isinstance(value, dict):
+        return {key: unshared(item) for key, item in value.items()}
+    return value
+
+
 def write(name, content):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(content)
@@ -67,6 +94,12 @@ def main():
     utf16 = xml.decode("utf-8").replace('encoding="UTF-8"', 'encoding="UTF-16"')
     write("articulation_set.utf16le.plist", b"\xff\xfe" + utf16.encode("utf-16-le"))
     write("articulation_set.utf16be.plist", b"\xfe\xff" + utf16.encode("utf-16-be"))
+    document = shared_objects()
+    write_twins("shared_objects", document)
+    write("shared_objects.unshared.plist", plistlib.dumps(unshared(document), fmt=plistlib.FMT_BINARY,
+                                                          sort_keys=False))
+    # one two-element array held 120 times: a 175-byte file
+    write_twins("shared_array", [[1, 2]] * 120)
     # binary only: unique-identifier references exist in the binary form alone
     write("uids.binary.plist", plistlib.dumps({"ref": plistlib.UID(7), "refs": [plistlib.UID(0), plistlib.UID(2**40)]},
                                              fmt=plistlib.FMT_BINARY, sort_keys=False))

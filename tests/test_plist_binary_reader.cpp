@@ -160,9 +160,9 @@ void TestPlistBinaryReader::shared_containers_data()
     QTest::addColumn<bool>("read");
 
     QTest::newRow("5 levels of an array held twice is read") << 5 << true;
-    // each level doubles the document: the bound lies between 2^26-1 and 2^27-1 values
-    QTest::newRow("25 levels, 2^26-1 values, is read") << 25 << true;
-    QTest::newRow("26 levels, 2^27-1 values, is refused") << 26 << false;
+    // each level doubles the document: L levels unfold into 2^(L+1)-1 values, and the bound is 2^24
+    QTest::newRow("23 levels, 2^24-1 values, is read") << 23 << true;
+    QTest::newRow("24 levels, 2^25-1 values, is refused") << 24 << false;
     // 2^60 values and more must be refused at once, not built
     QTest::newRow("60 levels of an array held twice is refused") << 60 << false;
     QTest::newRow("61 levels, more than 2^61 values, is refused") << 61 << false;

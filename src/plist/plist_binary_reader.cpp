@@ -23,6 +23,8 @@
 // and limited, so a small file cannot stand for an endless document.
 #include "plist_binary_reader.h"
 
+#include "plist/plist_read_support.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -36,11 +38,6 @@ namespace {
 
 constexpr quint64 HEADER_SIZE = 8;
 constexpr quint64 TRAILER_SIZE = 32;
-// Shared objects make a document larger than its file: it may unfold into this many values, no more (an
-// articulation set of a million rows holds about twenty million).
-constexpr quint64 MAX_UNFOLDED_VALUES = quint64(1) << 26;
-// A dictionary with more entries than this indexes its keys to find repeated ones; a smaller one is searched.
-constexpr quint64 INDEXED_DICT_SIZE = 16;
 
 bool multiply(quint64 a, quint64 b, quint64* product)
 {
@@ -213,7 +210,7 @@ bool BinaryPlistParser::read_child(const uchar* ref, int depth, PlistValue* out,
     *height = std::max(*height, static_cast<int>(child.height));
     // each part is within the limit, so the sum cannot overflow before it is checked
     *unfolded += child.unfolded;
-    return *unfolded <= MAX_UNFOLDED_VALUES;
+    return *unfolded <= PLIST_MAX_UNFOLDED_VALUES;
 }
 
 bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, quint64* unfolded,
@@ -225,13 +222,13 @@ bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, Pli
     const uchar* refs = nullptr;
     // a dictionary holds two references per entry; every reference must lie in the data before any is used
     if (!read_count(marker, at, &count) || !multiply(count, object_ref_size * (is_dict ? 2 : 1), &refs_size) ||
-        !at.take(refs_size, &refs) || count > MAX_UNFOLDED_VALUES)
+        !at.take(refs_size, &refs) || count > PLIST_MAX_UNFOLDED_VALUES)
         return false;
     *out = is_dict ? PlistValue::make_dict() : PlistValue::make_array();
     out->reserve(static_cast<int>(count));
     // a small dictionary is searched for a repeated key; a large one indexes its keys
     QHash<QString, int> positions;
-    const bool indexed = is_dict && count > INDEXED_DICT_SIZE;
+    const bool indexed = is_dict && count > static_cast<quint64>(PLIST_INDEXED_DICT_SIZE);
     for (quint64 i = 0; i < count; ++i) {
         PlistValue value;
         if (!read_child(refs + i * object_ref_size, depth + 1, &value, unfolded, height))

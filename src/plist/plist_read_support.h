@@ -1,5 +1,6 @@
-// What the two XML readers (the full reader and the quick scanner) share: the integer rule, the cache that
-// lets equal short texts share one copy, and the buffers that gather an open container's entries.
+// What the property-list readers share: the integer rule and the buffers that gather an open container's
+// entries (both XML readers), the cache that lets equal short texts share one copy, and when a dictionary
+// indexes its keys.
 #ifndef VELMORA_PLIST_PLIST_READ_SUPPORT_H
 #define VELMORA_PLIST_PLIST_READ_SUPPORT_H
 
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace velmora {
+
+// A dictionary that holds more keys than this indexes them to find a repeated key; a smaller one (nearly
+// every one) is searched, which costs less than building the index.
+inline constexpr int PLIST_INDEXED_DICT_SIZE = 16;
 
 // Hexadecimal integers with more digits than this are refused (turning them into decimal digits costs time
 // that grows with the square of their length); decimal digits have no limit.

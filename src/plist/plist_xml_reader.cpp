@@ -27,9 +27,6 @@ using Fault = PlistReadResult::Fault;
 // Texts quoted in a reason are cut to this many characters.
 constexpr int QUOTED_TEXT_LIMIT = 40;
 
-// A dictionary indexes its keys once it holds this many.
-constexpr int INDEXED_DICT_SIZE = 16;
-
 QString quoted(const QString& text)
 {
     if (text.size() <= QUOTED_TEXT_LIMIT)
@@ -365,7 +362,7 @@ bool XmlPlistParser::add_value(PlistValue value)
         items[static_cast<size_t>(found)] = std::move(value);
     } else {
         const int count = static_cast<int>(keys.size());
-        if (!top.positions.isEmpty() || count == INDEXED_DICT_SIZE) {
+        if (!top.positions.isEmpty() || count == PLIST_INDEXED_DICT_SIZE) {
             for (int i = top.positions.size(); i < count; ++i)
                 top.positions.insert(keys[static_cast<size_t>(i)], i);
             top.positions.insert(top.key, count);

@@ -92,7 +92,7 @@ public:
 private:
     bool read_trailer();
     bool object_offset(quint64 index, quint64* offset) const;
-    bool read_object(quint64 index, int depth, PlistValue* out);
+    bool read_object(quint64 index, int depth, PlistValue* out, quint64* unfolded, int* height);
     bool read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, quint64* unfolded, int* height);
     bool read_child(const uchar* ref, int depth, PlistValue* out, quint64* unfolded, int* height);
     bool read_leaf(quint8 marker, Cursor& at, PlistValue* out) const;
@@ -107,16 +107,20 @@ private:
     quint64 object_count = 0;
     quint64 top_object = 0;
     quint64 offset_table = 0;
-    // What is known of each object, by index. Its value, once read, is shared by every later reference; a
-    // container's entries are shared, not copied. `unfolded` counts the values the object stands for, itself
-    // included; `height` the containers nested in it, itself included.
+    // What is known of each object, by index, kept small as a file may claim one object per byte. The value of
+    // a container, text or data, once read, stands in `values` and is shared by every later reference (a
+    // container's entries are shared, not copied); numbers are read again. `unfolded` counts the values the object
+    // stands for, itself included (never more than PLIST_MAX_UNFOLDED_VALUES); `height` the containers nested in it,
+    // itself included.
     struct Slot {
-        enum class State : quint8 { unread, reading, done } state = State::unread;
+        quint32 value = 0;
+        quint32 unfolded = 0;
         quint16 height = 0;
-        quint64 unfolded = 0;
-        PlistValue value;
+        enum class State : quint8 { unread, reading, done } state = State::unread;
     };
+    static_assert(PLIST_MAX_UNFOLDED_VALUES <= std::numeric_limits<quint32>::max());
     std::vector<Slot> slots;
+    std::vector<PlistValue> values;
 };
 
 bool BinaryPlistParser::parse(PlistValue* out)
@@ -126,7 +130,9 @@ bool BinaryPlistParser::parse(PlistValue* out)
     if (!read_trailer())
         return false;
     slots.resize(object_count);
-    return read_object(top_object, 0, out);
+    quint64 unfolded = 0;
+    int height = 0;
+    return read_object(top_object, 0, out, &unfolded, &height);
 }
 
 bool BinaryPlistParser::read_trailer()
@@ -156,7 +162,8 @@ bool BinaryPlistParser::object_offset(quint64 index, quint64* offset) const
     return *offset >= HEADER_SIZE && *offset < offset_table;
 }
 
-bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out)
+// Reads object `index` met at `depth`, giving what it unfolds into and its height (see Slot).
+bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, quint64* unfolded, int* height)
 {
     if (index >= object_count)
         return false;
@@ -173,43 +180,50 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out)
         if (!at.take(1, &marker))
             return false;
         const int type = *marker >> 4;
-        PlistValue value;
-        if (type == 0xA || type == 0xD) {
+        *unfolded = 1;
+        *height = 0;
+        if (type != 0xA && type != 0xD) {
+            if (!read_leaf(*marker, at, out))
+                return false;
+            // numbers cost less to read again than to keep
+            if (!out->is_string() && out->kind() != PlistValue::Kind::data)
+                return true;
+        } else {
             if (depth >= PLIST_MAX_DEPTH)
                 return false;
             slot.state = Slot::State::reading;
-            quint64 unfolded = 1;
-            int height = 0;
-            if (!read_container(*marker, at, depth, &value, &unfolded, &height))
+            if (!read_container(*marker, at, depth, out, unfolded, height))
                 return false;
-            // `slots` never grows, so `slot` still names this object
-            slot.unfolded = unfolded;
-            slot.height = static_cast<quint16>(height + 1);
-        } else {
-            if (!read_leaf(*marker, at, &value))
-                return false;
-            slot.unfolded = 1;
+            ++*height;
         }
-        slot.value = std::move(value);
+        // `slots` never grows, so `slot` still names this object
+        slot.value = static_cast<quint32>(values.size());
+        slot.unfolded = static_cast<quint32>(*unfolded);
+        slot.height = static_cast<quint16>(*height);
         slot.state = Slot::State::done;
+        values.push_back(*out);
+        return true;
     }
     // the object's deepest container must stay within the depth limit here too
     if (depth + slot.height > PLIST_MAX_DEPTH)
         return false;
-    *out = slot.value;
+    *out = values[slot.value];
+    *unfolded = slot.unfolded;
+    *height = slot.height;
     return true;
 }
 
-// Reads the object a reference names, adding what it unfolds into to `unfolded` and its height to `height`.
+// Reads the object a reference names, adding what it unfolds into to `unfolded` and keeping the greatest
+// height in `height`.
 bool BinaryPlistParser::read_child(const uchar* ref, int depth, PlistValue* out, quint64* unfolded, int* height)
 {
-    const quint64 index = read_be(ref, object_ref_size);
-    if (!read_object(index, depth, out))
+    quint64 child_unfolded = 0;
+    int child_height = 0;
+    if (!read_object(read_be(ref, object_ref_size), depth, out, &child_unfolded, &child_height))
         return false;
-    const Slot& child = slots[index];
-    *height = std::max(*height, static_cast<int>(child.height));
+    *height = std::max(*height, child_height);
     // each part is within the limit, so the sum cannot overflow before it is checked
-    *unfolded += child.unfolded;
+    *unfolded += child_unfolded;
     return *unfolded <= PLIST_MAX_UNFOLDED_VALUES;
 }
 

@@ -71,7 +71,7 @@ std::optional<PlistValue> PlistValue::make_integer(const QString& decimal)
     PlistValue value;
     value.value_kind = Kind::integer;
     value.negative = negative;
-    value.string_value = digits;
+    value.bytes = digits.toLatin1();
     return value;
 }
 
@@ -136,7 +136,7 @@ std::optional<qint64> PlistValue::to_int64() const
 
 QString PlistValue::integer_text() const
 {
-    const QString digits = string_value.isEmpty() ? QString::number(magnitude) : string_value;
+    const QString digits = bytes.isEmpty() ? QString::number(magnitude) : QString::fromLatin1(bytes);
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
@@ -213,7 +213,7 @@ bool PlistValue::operator==(const PlistValue& other) const
     case Kind::string:
         return string_value == other.string_value;
     case Kind::integer:
-        return negative == other.negative && magnitude == other.magnitude && string_value == other.string_value;
+        return negative == other.negative && magnitude == other.magnitude && bytes == other.bytes;
     case Kind::boolean:
     case Kind::uid:
         return negative == other.negative && magnitude == other.magnitude;

@@ -54,7 +54,7 @@ public:
     bool integer_negative() const { return negative; }
     quint64 integer_magnitude() const { return magnitude; }
     // Whether an integer lies within -2^63..2^64-1, the range of sign and magnitude (and of the file writer).
-    bool integer_fits() const { return value_kind == Kind::integer && string_value.isEmpty(); }
+    bool integer_fits() const { return value_kind == Kind::integer && bytes.isEmpty(); }
     // The integer as 64-bit signed, or nullopt when it lies outside -2^63..2^63-1 (or the value is no integer).
     std::optional<qint64> to_int64() const;
     // Decimal digits of an integer of any size, with "-" when negative.
@@ -93,8 +93,8 @@ private:
     bool negative = false;
     quint64 magnitude = 0;
     double number = 0.0;
-    // a text's text, or the digits of an integer outside -2^63..2^64-1
     QString string_value;
+    // a data value's bytes, or the digits of an integer outside -2^63..2^64-1
     QByteArray bytes;
     // a container's keys and items; none while it is empty
     QSharedDataPointer<Entries> entries;

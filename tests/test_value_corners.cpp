@@ -200,17 +200,23 @@ void TestValueCorners::non_finite_reals_in_every_column()
 void TestValueCorners::integers_beyond_64_bits_shown_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("id");  // column 0
-    QTest::addColumn<QString>("mb1"); // column 4, under "Controller"
+    QTest::addColumn<QString>("id");         // column 0
+    QTest::addColumn<QString>("mb1");        // column 4, under "Controller"
+    QTest::addColumn<QString>("switch_mb1"); // column 8, under a note status when the file has a switch
     const QByteArray output = "<key>Output</key><array><dict><key>Status</key><string>Controller</string>"
                               "<key>MB1</key><integer>-1267650600228229401496703205376</integer></dict></array>";
     QTest::newRow("XML, 20 and 31 digits") << xml_set("<key>Articulations</key><array><dict><key>ArticulationID</key>"
                                                       "<integer>18446744073709551616</integer>" +
-                                                      output + "</dict></array>")
+                                                      output +
+                                                      "</dict></array><key>Switches</key><array><dict><key>Status"
+                                                      "</key><string>Note On</string><key>MB1</key><integer>"
+                                                      "1000000000000000000000</integer></dict></array>")
                                            << "18446744073709551616"
-                                           << "-1267650600228229401496703205376";
+                                           << "-1267650600228229401496703205376"
+                                           << "1000000000000000000000";
     QTest::newRow("binary, 16-byte integers") << binary_big_integers() << "18446744073709551616"
-                                              << "-1267650600228229401496703205376";
+                                              << "-1267650600228229401496703205376"
+                                              << "";
 }
 
 // A file's integers beyond -2^63..2^64-1 load and show their digits, in the cells and in the trace.
@@ -219,11 +225,14 @@ void TestValueCorners::integers_beyond_64_bits_shown()
     QFETCH(QByteArray, content);
     QFETCH(QString, id);
     QFETCH(QString, mb1);
+    QFETCH(QString, switch_mb1);
     load(write(QStringLiteral("big.plist"), content));
     QCOMPARE(critical_boxes(), QStringList());
     QCOMPARE(editor->table->rowCount(), 1);
     QCOMPARE(cell(0, 0), id);
     QCOMPARE(cell(0, 4), mb1);
+    // no note has such a number: the digits stay, as for any integer outside 0-127
+    QCOMPARE(cell(0, 8), switch_mb1);
     QVERIFY(console.contains(QStringLiteral("      \"ArticulationID\": %1,").arg(id)));
     QVERIFY(console.contains(QStringLiteral("          \"MB1\": %1").arg(mb1)));
     QVERIFY(console.contains(

@@ -42,10 +42,8 @@ PlistValue from_typed_json(const QJsonValue& json)
     }
     if (kind == QLatin1String("string"))
         return text(payload);
-    if (kind == QLatin1String("integer")) {
-        const bool negative = payload.startsWith(QLatin1Char('-'));
-        return PlistValue::make_integer(negative, payload.mid(negative ? 1 : 0).toULongLong());
-    }
+    if (kind == QLatin1String("integer"))
+        return *PlistValue::make_integer(payload);
     if (kind == QLatin1String("real")) {
         const quint64 bits = payload.toULongLong(nullptr, 16);
         double number = 0;

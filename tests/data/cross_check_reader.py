@@ -108,7 +108,14 @@ def typed(value):
 
 def fixed_documents():
     many = {"k%d" % i: i * 1000 for i in range(300)}
+    pair = [1, "two"]
+    output = {"Status": "Controller", "MB1": 7}
     return [
+        # XML only: the binary writer stops at 2^64-1
+        ("integers beyond 64 bits", {"big": [2**64, -2**63 - 1, 10**30, -10**40, 2**127 - 1, -2**127]}),
+        # the binary writer stores each list and dictionary once however often the document holds it
+        ("shared objects", {"pairs": [pair] * 50, "outputs": [{"Output": [output]} for _ in range(30)],
+                            "nested": [[pair, output]] * 20}),
         ("every integer edge", {"ints": INTEGERS}),
         ("every real edge", {"reals": REALS}),
         ("every text", {"texts": TEXTS}),
@@ -118,6 +125,29 @@ def fixed_documents():
         ("root text", "just a text"),
         ("big data", {"blob": bytes(range(256)) * 300}),
     ]
+
+
+def dumps(document, form):
+    """plistlib.dumps, but an XML document may hold integers of any size (plistlib reads them; it writes
+    none beyond -2^63..2^64-1), written in place of stand-ins."""
+    big = []
+
+    def stand_in(value):
+        if isinstance(value, list):
+            return [stand_in(item) for item in value]
+        if isinstance(value, dict):
+            return {key: stand_in(item) for key, item in value.items()}
+        if isinstance(value, int) and not isinstance(value, bool) and not -2**63 <= value < 2**64:
+            if form != plistlib.FMT_XML:
+                raise OverflowError(value)
+            big.append(value)
+            return 7770000000 + len(big)
+        return value
+
+    content = plistlib.dumps(stand_in(document), fmt=form, sort_keys=False)
+    for number, value in enumerate(big, 1):
+        content = content.replace(b"<integer>%d</integer>" % (7770000000 + number), b"<integer>%d</integer>" % value)
+    return content
 
 
 def main():
@@ -136,9 +166,9 @@ def main():
         files = []
         for form, suffix in ((plistlib.FMT_XML, ".xml.plist"), (plistlib.FMT_BINARY, ".binary.plist")):
             try:
-                content = plistlib.dumps(document, fmt=form, sort_keys=False)
-            except TypeError:
-                continue  # the XML form cannot hold unique-identifier references
+                content = dumps(document, form)
+            except (TypeError, OverflowError):
+                continue  # XML cannot hold unique-identifier references, binary no integer beyond 2^64-1
             with open(os.path.join(out, stem + suffix), "wb") as f:
                 f.write(content)
             files.append(stem + suffix)

@@ -32,7 +32,7 @@ const char HELP[] =
     "            with \"\\\", a line break in a cell is written <br>\n"
     "\n"
     "Options:\n"
-    "  -f, --format FORMAT  csv, tsv, json or markdown\n"
+    "      --format FORMAT  csv, tsv, json or markdown\n"
     "  -o, --output OUT     write to OUT instead of standard output (\"-\" is standard output)\n"
     "  -h, --help           show this help\n"
     "\n"
@@ -55,7 +55,7 @@ std::optional<Format> format_named(const QString& name)
         return Format::tsv;
     if (name == QLatin1String("json"))
         return Format::json;
-    if (name == QLatin1String("markdown") || name == QLatin1String("md"))
+    if (name == QLatin1String("markdown"))
         return Format::markdown;
     return std::nullopt;
 }
@@ -65,8 +65,7 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
 {
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT"));
-    const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")}, QString(),
-                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({output, format, help});
     QString fault;

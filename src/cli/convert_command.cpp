@@ -72,7 +72,8 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
     return ConvertOptions{parser.positionalArguments().first(), parser.value(output), parser.isSet(as_saved)};
 }
 
-// What the XML text cannot carry, found in document order: gives one warning per kind of loss.
+// Looks for what the XML text cannot carry whole: a carriage return in a key or text, a date with a fraction
+// of a second.
 void find_losses(const PlistValue& value, bool* carriage_return, bool* date_fraction)
 {
     switch (value.kind()) {

@@ -500,6 +500,7 @@ void TestLoadSave::save_faults_data()
     QTest::newRow("control character in a name") << 1 << QStringLiteral("a\u0001b") << "old.plist";
     QTest::newRow("thirty digits in Art ID") << 0 << QStringLiteral("123456789012345678901234567890") << "old.plist";
     QTest::newRow("2^64 in Switch ID") << 14 << QStringLiteral("18446744073709551616") << "old.plist";
+    QTest::newRow("2^64+1 in Out Midi CH") << 6 << QStringLiteral("18446744073709551617") << "old.plist";
     QTest::newRow("folder that does not exist") << 1 << QStringLiteral("fine") << "missing/new.plist";
 }
 

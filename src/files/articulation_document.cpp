@@ -103,6 +103,36 @@ QString id_key(const PlistValue* id)
     return kind_name(id->kind()) + QLatin1Char(':') + record_text(*id);
 }
 
+// The integer of plain decimal `digits` (as read_int_digits gives them, any width), or nullopt and `reason`
+// (when still empty) when it lies outside what the file holds, -2^63 to 2^64-1.
+std::optional<PlistValue> file_integer(const QString& digits, QString* reason)
+{
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    bool fits = false;
+    const quint64 magnitude = digits.mid(negative ? 1 : 0).toULongLong(&fits);
+    if (!fits || (negative && magnitude > (quint64(1) << 63))) {
+        if (reason && reason->isEmpty())
+            *reason = QStringLiteral("The number %1 is too large for the file").arg(digits);
+        return std::nullopt;
+    }
+    return PlistValue::make_integer(negative, magnitude);
+}
+
+// Plain decimal digits of a positive number, less one ("1000" gives "999", "1" gives "0").
+QString decremented(const QString& digits)
+{
+    QString out = digits;
+    int i = out.size() - 1;
+    while (out.at(i) == QLatin1Char('0')) {
+        out[i] = QLatin1Char('9');
+        --i;
+    }
+    out[i] = QChar(out.at(i).unicode() - 1);
+    if (out.size() > 1 && out.at(0) == QLatin1Char('0'))
+        out.remove(0, 1);
+    return out;
+}
+
 const PlistValue* array_or_null(const PlistValue& root, const QString& key, bool* wrong_kind)
 {
     const PlistValue* value = root.find(key);
@@ -249,16 +279,7 @@ std::optional<PlistValue> safe_int(const std::optional<QString>& cell, QString* 
     const std::optional<QString> digits = read_int_digits(*cell);
     if (!digits)
         return std::nullopt;
-    const bool negative = digits->startsWith(QLatin1Char('-'));
-    bool fits = false;
-    const quint64 magnitude = digits->mid(negative ? 1 : 0).toULongLong(&fits);
-    // the file holds integers from -2^63 to 2^64-1
-    if (!fits || (negative && magnitude > (quint64(1) << 63))) {
-        if (reason && reason->isEmpty())
-            *reason = QStringLiteral("The number %1 is too large for the file").arg(*digits);
-        return std::nullopt;
-    }
-    return PlistValue::make_integer(negative, magnitude);
+    return file_integer(*digits, reason);
 }
 
 } // namespace velmora
@@ -267,15 +288,19 @@ namespace velmora {
 
 namespace {
 
-// Channels are shown 1-16 and stored 0-15: the larger of 0 and the shown number minus 1.
+// Channels are shown 1-16 and stored 0-15: the larger of 0 and the shown number minus 1, taken of the number
+// as shown, whatever its width; only the stored number must fit the file (a shown 2^64 stores 2^64-1, and
+// any number below 1 stores 0).
 std::optional<PlistValue> stored_channel(const std::optional<QString>& cell, QString* reason)
 {
-    const std::optional<PlistValue> shown = safe_int(cell, reason);
+    if (!cell || cell->isEmpty())
+        return std::nullopt;
+    const std::optional<QString> shown = read_int_digits(*cell);
     if (!shown)
         return std::nullopt;
-    if (shown->integer_negative() || shown->integer_magnitude() == 0)
+    if (shown->startsWith(QLatin1Char('-')) || *shown == QLatin1String("0"))
         return PlistValue::make_integer(0);
-    return PlistValue::make_integer(false, shown->integer_magnitude() - 1);
+    return file_integer(decremented(*shown), reason);
 }
 
 // "MB1" by the row's status: a note position under a note status, an integer under "Controller", else none.

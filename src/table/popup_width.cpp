@@ -1,0 +1,31 @@
+// Drop-down lists wide enough for their longest entry: a list as narrow as its cell cuts entries to
+// "Perma…gger)", which hides the difference between two of them.
+#include "popup_width.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace velmora {
+
+void fit_popup_width(QComboBox& combo)
+{
+    QAbstractItemView* list = combo.view();
+    const QFontMetrics metrics(list->font());
+    // the list's own item delegate knows the margins the current style puts around a text; the font's
+    // measure with the item view's text margins is the floor for a delegate that answers less
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    int entries = list->sizeHintForColumn(0);
+    for (int row = 0; row < combo.count(); ++row)
+        entries = std::max(entries, metrics.horizontalAdvance(combo.itemText(row)) + 2 * margin);
+    int width = entries + 2 * list->frameWidth();
+    if (combo.count() > combo.maxVisibleItems())
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+    list->setMinimumWidth(width);
+}
+
+} // namespace velmora

@@ -22,9 +22,10 @@ void fit_popup_width(QComboBox& combo)
     int entries = list->sizeHintForColumn(0);
     for (int row = 0; row < combo.count(); ++row)
         entries = std::max(entries, metrics.horizontalAdvance(combo.itemText(row)) + 2 * margin);
-    int width = entries + 2 * list->frameWidth();
-    if (combo.count() > combo.maxVisibleItems())
-        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+    // room for the scroll bar, always: the list scrolls when it has more entries than it shows at once, and
+    // also when the screen is too short for them, which is only known as it opens
+    const int scroll_bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+    const int width = entries + 2 * list->frameWidth() + scroll_bar;
     list->setMinimumWidth(width);
 }
 

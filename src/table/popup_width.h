@@ -7,7 +7,7 @@ class QComboBox;
 namespace velmora {
 
 // Sets the minimum width of `combo`'s drop-down list so that every entry shows whole: the widest entry as the
-// list draws it, plus the list's frame and, when the list scrolls, its scroll bar. Call it after the entries
+// list draws it, plus the list's frame and room for its scroll bar. Call it after the entries
 // and the visible count are set. The combo box itself keeps whatever geometry its owner gives it.
 void fit_popup_width(QComboBox& combo);
 

@@ -145,6 +145,10 @@ void TestShownWhole::success_dialog_texts_whole()
     SuccessDialog dialog(nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // taken first, so a failing font leaves its picture behind
+    QString name = QString::fromLatin1(QTest::currentDataTag()).toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    save_screenshot(dialog.grab(), QStringLiteral("success_dialog_") + name);
     QCOMPARE(dialog.width(), 310);
     const QRect room = dialog.rect().adjusted(10, 10, -10, -10);
     for (const QLabel* label : {dialog.picture_label, dialog.title_label, dialog.message_label}) {
@@ -155,9 +159,6 @@ void TestShownWhole::success_dialog_texts_whole()
     const QPushButton* ok = dialog.findChild<QPushButton*>();
     QVERIFY(room.contains(ok->geometry()));
     QVERIFY(ok->geometry().top() >= dialog.message_label->geometry().bottom());
-    QString name = QString::fromLatin1(QTest::currentDataTag()).toLower();
-    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
-    save_screenshot(dialog.grab(), QStringLiteral("success_dialog_") + name);
 }
 
 // Fault: the picture was scaled to 140 pixels and then blown up by the screen's pixel ratio.

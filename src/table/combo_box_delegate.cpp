@@ -1,7 +1,7 @@
 // Editor of the type and mode columns: an editable list of fixed entries.
 #include "combo_box_delegate.h"
 
-#include "table/popup_width.h"
+#include "table/fit_popup_width.h"
 
 #include <QComboBox>
 

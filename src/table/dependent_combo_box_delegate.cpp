@@ -3,7 +3,7 @@
 
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
-#include "table/popup_width.h"
+#include "table/fit_popup_width.h"
 
 #include <QComboBox>
 #include <QIntValidator>

@@ -1,6 +1,6 @@
 // Drop-down lists wide enough for their longest entry, whatever the width of the cell they open from.
-#ifndef VELMORA_TABLE_POPUP_WIDTH_H
-#define VELMORA_TABLE_POPUP_WIDTH_H
+#ifndef VELMORA_TABLE_FIT_POPUP_WIDTH_H
+#define VELMORA_TABLE_FIT_POPUP_WIDTH_H
 
 class QComboBox;
 

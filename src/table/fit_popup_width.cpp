@@ -1,6 +1,6 @@
 // Drop-down lists wide enough for their longest entry: a list as narrow as its cell cuts entries to
 // "Perma…gger)", which hides the difference between two of them.
-#include "popup_width.h"
+#include "fit_popup_width.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,7 +19,7 @@ void fit_popup_width(QComboBox& combo)
     // the list's own item delegate knows the margins the current style puts around a text; the font's
     // measure with the item view's text margins is the floor for a delegate that answers less
     const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-    int entries = list->sizeHintForColumn(0);
+    int entries = list->sizeHintForColumn(combo.modelColumn());
     for (int row = 0; row < combo.count(); ++row)
         entries = std::max(entries, metrics.horizontalAdvance(combo.itemText(row)) + 2 * margin);
     // room for the scroll bar, always: the list scrolls when it has more entries than it shows at once, and

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
@@ -115,6 +116,7 @@ void TestShownWhole::init()
 void TestShownWhole::cleanup()
 {
     QApplication::setFont(default_font);
+    set_program_files_dir(QStringLiteral(VELMORA_BUILD_DIR));
     delete editor;
     editor = nullptr;
     set_console_capture(nullptr);
@@ -124,11 +126,13 @@ void TestShownWhole::success_dialog_texts_whole_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("picture");
     // 0 points: the platform's own font, untouched
-    QTest::newRow("the platform's default font") << QString() << 0;
-    QTest::newRow("DejaVu Sans 9") << QStringLiteral("DejaVu Sans") << 9;
-    QTest::newRow("DejaVu Serif 11") << QStringLiteral("DejaVu Serif") << 11;
-    QTest::newRow("a larger font, DejaVu Sans 13") << QStringLiteral("DejaVu Sans") << 13;
+    QTest::newRow("the platform's default font") << QString() << 0 << true;
+    QTest::newRow("DejaVu Sans 9") << QStringLiteral("DejaVu Sans") << 9 << true;
+    QTest::newRow("DejaVu Serif 11") << QStringLiteral("DejaVu Serif") << 11 << true;
+    QTest::newRow("a larger font, DejaVu Sans 13") << QStringLiteral("DejaVu Sans") << 13 << true;
+    QTest::newRow("no support image, the sign instead") << QString() << 0 << false;
 }
 
 // Fault: beside a 140-pixel picture the bold line was cut to "File saved successf", and the wrapped
@@ -137,6 +141,10 @@ void TestShownWhole::success_dialog_texts_whole()
 {
     QFETCH(QString, family);
     QFETCH(int, points);
+    QFETCH(bool, picture);
+    QTemporaryDir empty;
+    if (!picture)
+        set_program_files_dir(empty.path());
     if (points > 0) {
         if (!QFontDatabase().families().contains(family))
             QSKIP(qPrintable(family + QStringLiteral(" is not installed (Debian package fonts-dejavu-core)")));

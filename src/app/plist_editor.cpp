@@ -96,6 +96,28 @@ void PlistEditor::create_buttons(QHBoxLayout* layout)
                                 batch_button, apply_first_button, mode_button})
         layout->addWidget(button);
     layout->addStretch(1);
+    set_button_tips();
+}
+
+void PlistEditor::set_button_tips()
+{
+    new_set_button->setToolTip(QStringLiteral("Start again with one default row (asks first when the table holds "
+                                              "rows)"));
+    load_button->setToolTip(QStringLiteral("Open an articulation set (XML or binary property list) into the table"));
+    save_button->setToolTip(QStringLiteral("Write the whole table as an XML property list under a name you choose"));
+    add_row_button->setToolTip(QStringLiteral("Add a default row at the end of the table; stops at %1 rows, one "
+                                              "for each MIDI note")
+                                   .arg(DEFAULT_ROW_LIMIT));
+    remove_row_button->setToolTip(QStringLiteral("Remove the rows of the selected cells, or the last row when "
+                                                 "nothing is selected"));
+    batch_button->setToolTip(QStringLiteral("Number the selected column downwards from its top cell"));
+    apply_first_button->setToolTip(QStringLiteral("Write the first cell you selected into every selected cell"));
+    // the less used columns by their headers, so the tip never disagrees with the table
+    QStringList less_used;
+    for (const int column : hidden_columns)
+        less_used.append(COLUMN_HEADERS.at(column));
+    mode_button->setToolTip(QStringLiteral("Show or hide the less used columns: ") +
+                            less_used.join(QStringLiteral(", ")));
 }
 
 QPushButton* PlistEditor::create_button(const QString& text, void (PlistEditor::*slot)())

@@ -82,6 +82,7 @@ private:
     void init_ui();
     void create_buttons(QHBoxLayout* layout);
     QPushButton* create_button(const QString& text, void (PlistEditor::*slot)());
+    void set_button_tips();
     void create_table();
     QLabel* create_footer();
     void setup_delegates();

@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 
 APP_ID = "org.example.Velmora"
 VALIDATORS = {"desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 
 failures = []

@@ -1,0 +1,254 @@
+// lost-on-save: the set as read compared with what the editor's Save writes for the rows it shows, row by row,
+// and the pairing of the saved file compared with the pairing the table shows.
+#include "save_losses.h"
+
+#include "files/articulation_document.h"
+#include "files/articulation_set.h"
+#include "table/midi_vocabulary.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace velmora {
+
+namespace {
+
+const QStringList ROOT_KEYS = {QStringLiteral("Name"), QStringLiteral("SwitchingEnabled"),
+                               QStringLiteral("Articulations"), QStringLiteral("Switches")};
+const QStringList ARTICULATION_KEYS = {QStringLiteral("ArticulationID"), QStringLiteral("Name"),
+                                       QStringLiteral("MidiChannel"), QStringLiteral("ID"), QStringLiteral("Symbol")};
+const QStringList OUTPUT_KEYS = {QStringLiteral("Status"), QStringLiteral("MB1"), QStringLiteral("ValueLow"),
+                                 QStringLiteral("MidiChannel")};
+const QStringList SWITCH_KEYS = {QStringLiteral("Status"),   QStringLiteral("MB1"),       QStringLiteral("Mode"),
+                                 QStringLiteral("ValueLow"), QStringLiteral("ValueHigh"), QStringLiteral("ID")};
+
+const PlistValue& empty_array()
+{
+    static const PlistValue array = PlistValue::make_array();
+    return array;
+}
+
+const PlistValue& array_of(const PlistValue& root, const QString& key)
+{
+    const PlistValue* value = root.find(key);
+    return value && value->is_array() ? *value : empty_array();
+}
+
+QString quoted_key(const QString& label, const QString& key)
+{
+    const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
+    return label.isEmpty() ? quoted : label + QLatin1Char(' ') + quoted;
+}
+
+// Why a save leaves out an "MB1" the file holds, judged on the status beside it.
+QString why_mb1_is_emptied(const PlistValue& dict)
+{
+    const PlistValue* status = dict.find(QStringLiteral("Status"));
+    const QString text = status && status->is_string() ? status->text() : QString();
+    if (is_note_status(text))
+        return QStringLiteral("not a note under %1").arg(value_for_message(*status));
+    if (is_controller_status(text))
+        return QStringLiteral("not a whole number");
+    return status ? QStringLiteral("no data byte under %1").arg(value_for_message(*status))
+                  : QStringLiteral("no data byte without a status");
+}
+
+// Names every difference between a dictionary as read and as saved (`after` null when the save writes none).
+// A key in `known` that is not in the fixed list is compared elsewhere ("Output").
+void compare(QStringList& changes, const QString& label, const PlistValue& before, const PlistValue* after,
+             const QStringList& known, const QStringList& fields)
+{
+    for (int i = 0; i < before.size(); ++i) {
+        const QString& key = before.key_at(i);
+        const PlistValue& value = before.at(i);
+        if (known.contains(key) && !fields.contains(key))
+            continue;
+        if (!known.contains(key)) {
+            changes << QStringLiteral("drops unknown key %1").arg(quoted_key(label, key));
+            continue;
+        }
+        const PlistValue* saved = after ? after->find(key) : nullptr;
+        if (!saved && key == QLatin1String("MB1"))
+            changes << QStringLiteral("empties %1 %2 (%3)")
+                           .arg(quoted_key(label, key), value_for_message(value), why_mb1_is_emptied(before));
+        else if (!saved)
+            changes << QStringLiteral("drops %1 %2").arg(quoted_key(label, key), value_for_message(value));
+        else if (*saved != value)
+            changes << QStringLiteral("turns %1 %2 into %3")
+                           .arg(quoted_key(label, key), value_for_message(value), value_for_message(*saved));
+        else if (value.is_string() && value.text().contains(QLatin1Char('\r')))
+            changes << QStringLiteral("turns the carriage returns of %1 into line feeds").arg(quoted_key(label, key));
+    }
+    for (int i = 0; after && i < after->size(); ++i) {
+        // a missing "MB1" already means 0, which the save writes out
+        if (after->key_at(i) == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))
+            continue;
+        if (fields.contains(after->key_at(i)) && !before.find(after->key_at(i)))
+            changes << QStringLiteral("adds %1 %2")
+                           .arg(quoted_key(label, after->key_at(i)), value_for_message(after->at(i)));
+    }
+}
+
+void compare_output(QStringList& changes, const PlistValue& articulation, const PlistValue* saved)
+{
+    const PlistValue* output = articulation.find(QStringLiteral("Output"));
+    const PlistValue* saved_list = saved ? saved->find(QStringLiteral("Output")) : nullptr;
+    const PlistValue* saved_event = saved_list ? &saved_list->at(0) : nullptr;
+    if (!output) {
+        if (saved_event)
+            compare(changes, QStringLiteral("output"), PlistValue::make_dict(), saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+        return;
+    }
+    if (!output->is_array() && !output->is_dict()) {
+        changes << QStringLiteral("drops \"Output\" %1").arg(value_for_message(*output));
+        return;
+    }
+    const PlistValue* event = output;
+    if (output->is_array()) {
+        if (output->size() == 0)
+            return;
+        if (output->size() > 1)
+            changes << QStringLiteral("drops %1 output event%2 after the first")
+                           .arg(output->size() - 1)
+                           .arg(output->size() > 2 ? QStringLiteral("s") : QString());
+        event = &output->at(0);
+    }
+    if (!event->is_dict())
+        changes << QStringLiteral("drops the output %1").arg(value_for_message(*event));
+    else
+        compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+}
+
+QString summary(const QStringList& changes)
+{
+    return QStringLiteral("a save changes %1 thing%2: %3")
+        .arg(changes.size())
+        .arg(changes.size() == 1 ? QString() : QStringLiteral("s"))
+        .arg(changes.join(QStringLiteral("; ")));
+}
+
+// What the save writes for one row: its articulation and its switch, each when the row yields one.
+struct SavedRow {
+    std::optional<PlistValue> articulation;
+    std::optional<PlistValue> switch_dict;
+};
+
+SavedRow save_row(const RowTexts& row, QString* fault)
+{
+    SavedRow saved;
+    const std::optional<PlistValue> document = document_from_rows({row}, fault);
+    if (!document)
+        return saved;
+    const PlistValue& articulations = *document->find(QStringLiteral("Articulations"));
+    const PlistValue& switches = *document->find(QStringLiteral("Switches"));
+    if (articulations.size() > 0)
+        saved.articulation = articulations.at(0);
+    if (switches.size() > 0)
+        saved.switch_dict = switches.at(0);
+    return saved;
+}
+
+QStringList root_changes(const PlistValue& root)
+{
+    QStringList changes;
+    for (int i = 0; i < root.size(); ++i) {
+        if (!ROOT_KEYS.contains(root.key_at(i)))
+            changes << QStringLiteral("drops root key \"%1\"").arg(root.key_at(i));
+    }
+    // a missing "SwitchingEnabled" is added by design; any other value than the integer 1 is replaced
+    const PlistValue* switching = root.find(QStringLiteral("SwitchingEnabled"));
+    if (switching && *switching != PlistValue::make_integer(1))
+        changes << QStringLiteral("turns \"SwitchingEnabled\" %1 into 1").arg(value_for_message(*switching));
+    return changes;
+}
+
+} // namespace
+
+std::vector<SetProblem> find_save_losses(const PlistValue& root)
+{
+    const QString rule = QStringLiteral("lost-on-save");
+    const Severity severity = rule_severity(rule);
+    std::vector<SetProblem> out;
+    const PlistValue& articulations = array_of(root, QStringLiteral("Articulations"));
+    const PlistValue& switches = array_of(root, QStringLiteral("Switches"));
+    const std::vector<RowTexts> rows = shown_rows(root);
+    const SwitchIndex index(switches);
+
+    QStringList at_root = root_changes(root);
+    std::vector<SavedRow> saved(rows.size());
+    PlistValue saved_switches = PlistValue::make_array();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        QString fault;
+        saved[row] = save_row(rows[row], &fault);
+        if (!fault.isEmpty())
+            at_root << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
+        if (saved[row].switch_dict)
+            saved_switches.append(*saved[row].switch_dict);
+    }
+    if (!at_root.isEmpty())
+        out.push_back(SetProblem{rule, severity, -1, -1, summary(at_root)});
+
+    // which switch each row shows, and the rows' own switches as the saved file pairs them again
+    const SwitchIndex saved_index(saved_switches);
+    QSet<int> shown_switches;
+    QHash<int, int> first_row_of_switch;
+    for (int row = 0; row < articulations.size(); ++row) {
+        const PlistValue& articulation = articulations.at(row);
+        const SavedRow& own = saved[static_cast<size_t>(row)];
+        QStringList changes;
+        if (!own.articulation)
+            changes << QStringLiteral("drops the row: none of its fields is written");
+        compare(changes, QString(), articulation, own.articulation ? &*own.articulation : nullptr,
+                ARTICULATION_KEYS + QStringList{QStringLiteral("Output")}, ARTICULATION_KEYS);
+        compare_output(changes, articulation, own.articulation ? &*own.articulation : nullptr);
+        const int match = index.find(articulation);
+        if (match >= 0 && switches.at(match).size() > 0) {
+            shown_switches.insert(match);
+            if (!first_row_of_switch.contains(match))
+                first_row_of_switch.insert(match, row);
+        }
+        if (own.articulation) {
+            const int again = saved_index.find(*own.articulation);
+            const PlistValue* paired_again = again >= 0 ? &saved_switches.at(again) : nullptr;
+            if (paired_again && (!own.switch_dict || *paired_again != *own.switch_dict))
+                changes << QStringLiteral("pairs the row with another switch when the saved file is read");
+            else if (!paired_again && own.switch_dict)
+                changes << QStringLiteral("leaves the row without its switch when the saved file is read");
+        }
+        if (!changes.isEmpty())
+            out.push_back(SetProblem{rule, severity, row, -1, summary(changes)});
+    }
+
+    QSet<QString> articulation_ids;
+    for (int row = 0; row < articulations.size(); ++row) {
+        const PlistValue* id = articulations.at(row).find(QStringLiteral("ID"));
+        articulation_ids.insert(id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString());
+    }
+    for (int i = 0; i < switches.size(); ++i) {
+        const PlistValue& switch_value = switches.at(i);
+        QStringList changes;
+        if (!switch_value.is_dict()) {
+            changes << QStringLiteral("drops the switch %1, which is no dictionary and never shown")
+                           .arg(value_for_message(switch_value));
+        } else if (first_row_of_switch.contains(i)) {
+            const SavedRow& own = saved[static_cast<size_t>(first_row_of_switch.value(i))];
+            compare(changes, QString(), switch_value, own.switch_dict ? &*own.switch_dict : nullptr, SWITCH_KEYS,
+                    SWITCH_KEYS);
+        } else {
+            const PlistValue* id = switch_value.find(QStringLiteral("ID"));
+            const QString id_key = id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();
+            // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours
+            if (switch_value.size() == 0 && articulation_ids.contains(id_key))
+                changes << QStringLiteral("drops the empty switch");
+            else if (articulation_ids.contains(id_key))
+                changes << QStringLiteral("drops the switch: an earlier switch has the same \"ID\", so it is "
+                                          "never shown");
+        }
+        if (!changes.isEmpty())
+            out.push_back(SetProblem{rule, severity, -1, i, summary(changes)});
+    }
+    return out;
+}
+
+} // namespace velmora

@@ -193,7 +193,7 @@ int run_check(const QStringList& arguments)
         std::fputs(CHECK_USAGE, stdout);
         return EXIT_DONE;
     case Parsed::usage_error:
-        std::fputs(CHECK_USAGE, stderr);
+        std::fputs("Run 'velmora-cli check --help' for its options.\n", stderr);
         return EXIT_USAGE;
     case Parsed::run:
         break;

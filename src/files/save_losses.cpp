@@ -20,6 +20,7 @@ const QStringList ARTICULATION_KEYS = {QStringLiteral("ArticulationID"), QString
                                        QStringLiteral("MidiChannel"), QStringLiteral("ID"), QStringLiteral("Symbol")};
 const QStringList OUTPUT_KEYS = {QStringLiteral("Status"), QStringLiteral("MB1"), QStringLiteral("ValueLow"),
                                  QStringLiteral("MidiChannel")};
+const QStringList ARTICULATION_AND_OUTPUT_KEYS = ARTICULATION_KEYS + QStringList{QStringLiteral("Output")};
 const QStringList SWITCH_KEYS = {QStringLiteral("Status"),   QStringLiteral("MB1"),       QStringLiteral("Mode"),
                                  QStringLiteral("ValueLow"), QStringLiteral("ValueHigh"), QStringLiteral("ID")};
 
@@ -128,24 +129,37 @@ QString summary(const QStringList& changes)
         .arg(changes.join(QStringLiteral("; ")));
 }
 
-// What the save writes for one row: its articulation and its switch, each when the row yields one.
+// The entry under `key` of a dictionary that holds it.
+PlistValue& entry(PlistValue& dict, const QString& key)
+{
+    int i = 0;
+    while (dict.key_at(i) != key)
+        ++i;
+    return dict.at(i);
+}
+
+// What the save writes for one row: its articulation when the row yields one, and the position of its switch
+// in the saved "Switches" (-1 when it yields none).
 struct SavedRow {
     std::optional<PlistValue> articulation;
-    std::optional<PlistValue> switch_dict;
+    int switch_position = -1;
 };
 
-SavedRow save_row(const RowTexts& row, QString* fault)
+// Appends the row's switch, when it yields one, to `saved_switches`.
+SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* fault)
 {
     SavedRow saved;
-    const std::optional<PlistValue> document = document_from_rows({row}, fault);
+    std::optional<PlistValue> document = document_from_rows({row}, fault);
     if (!document)
         return saved;
-    const PlistValue& articulations = *document->find(QStringLiteral("Articulations"));
-    const PlistValue& switches = *document->find(QStringLiteral("Switches"));
+    PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
+    PlistValue& switches = entry(*document, QStringLiteral("Switches"));
     if (articulations.size() > 0)
-        saved.articulation = articulations.at(0);
-    if (switches.size() > 0)
-        saved.switch_dict = switches.at(0);
+        saved.articulation = std::move(articulations.at(0));
+    if (switches.size() > 0) {
+        saved.switch_position = saved_switches.size();
+        saved_switches.append(std::move(switches.at(0)));
+    }
     return saved;
 }
 
@@ -180,11 +194,9 @@ std::vector<SetProblem> find_save_losses(const PlistValue& root)
     PlistValue saved_switches = PlistValue::make_array();
     for (size_t row = 0; row < rows.size(); ++row) {
         QString fault;
-        saved[row] = save_row(rows[row], &fault);
+        saved[row] = save_row(rows[row], saved_switches, &fault);
         if (!fault.isEmpty())
             at_root << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
-        if (saved[row].switch_dict)
-            saved_switches.append(*saved[row].switch_dict);
     }
     if (!at_root.isEmpty())
         out.push_back(SetProblem{rule, severity, -1, -1, summary(at_root)});
@@ -200,7 +212,7 @@ std::vector<SetProblem> find_save_losses(const PlistValue& root)
         if (!own.articulation)
             changes << QStringLiteral("drops the row: none of its fields is written");
         compare(changes, QString(), articulation, own.articulation ? &*own.articulation : nullptr,
-                ARTICULATION_KEYS + QStringList{QStringLiteral("Output")}, ARTICULATION_KEYS);
+                ARTICULATION_AND_OUTPUT_KEYS, ARTICULATION_KEYS);
         compare_output(changes, articulation, own.articulation ? &*own.articulation : nullptr);
         const int match = index.find(articulation);
         if (match >= 0 && switches.at(match).size() > 0) {
@@ -211,9 +223,10 @@ std::vector<SetProblem> find_save_losses(const PlistValue& root)
         if (own.articulation) {
             const int again = saved_index.find(*own.articulation);
             const PlistValue* paired_again = again >= 0 ? &saved_switches.at(again) : nullptr;
-            if (paired_again && (!own.switch_dict || *paired_again != *own.switch_dict))
+            const PlistValue* own_switch = own.switch_position >= 0 ? &saved_switches.at(own.switch_position) : nullptr;
+            if (paired_again && (!own_switch || *paired_again != *own_switch))
                 changes << QStringLiteral("pairs the row with another switch when the saved file is read");
-            else if (!paired_again && own.switch_dict)
+            else if (!paired_again && own_switch)
                 changes << QStringLiteral("leaves the row without its switch when the saved file is read");
         }
         if (!changes.isEmpty())
@@ -233,8 +246,8 @@ std::vector<SetProblem> find_save_losses(const PlistValue& root)
                            .arg(value_for_message(switch_value));
         } else if (first_row_of_switch.contains(i)) {
             const SavedRow& own = saved[static_cast<size_t>(first_row_of_switch.value(i))];
-            compare(changes, QString(), switch_value, own.switch_dict ? &*own.switch_dict : nullptr, SWITCH_KEYS,
-                    SWITCH_KEYS);
+            const PlistValue* own_switch = own.switch_position >= 0 ? &saved_switches.at(own.switch_position) : nullptr;
+            compare(changes, QString(), switch_value, own_switch, SWITCH_KEYS, SWITCH_KEYS);
         } else {
             const PlistValue* id = switch_value.find(QStringLiteral("ID"));
             const QString id_key = id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();

@@ -33,9 +33,9 @@ SetProblem problem(const QString& rule, int articulation, int switch_index, cons
     return SetProblem{rule, rule_severity(rule), articulation, switch_index, message};
 }
 
-const PlistValue* field(const PlistValue& dict, const char* key)
+const PlistValue* field(const PlistValue& dict, const QString& key)
 {
-    return dict.is_dict() ? dict.find(QLatin1String(key)) : nullptr;
+    return dict.is_dict() ? dict.find(key) : nullptr;
 }
 
 QString kind_text(PlistValue::Kind kind)
@@ -79,7 +79,7 @@ const PlistValue& empty_array()
     return array;
 }
 
-const PlistValue& array_of(const PlistValue& root, const char* key)
+const PlistValue& array_of(const PlistValue& root, const QString& key)
 {
     const PlistValue* value = field(root, key);
     return value && value->is_array() ? *value : empty_array();
@@ -89,7 +89,7 @@ const PlistValue& array_of(const PlistValue& root, const char* key)
 std::vector<const PlistValue*> output_events(const PlistValue& articulation)
 {
     std::vector<const PlistValue*> events;
-    const PlistValue* output = field(articulation, "Output");
+    const PlistValue* output = field(articulation, QStringLiteral("Output"));
     if (output && output->is_array()) {
         for (int i = 0; i < output->size(); ++i)
             events.push_back(&output->at(i));
@@ -104,9 +104,9 @@ QString event_label(int event)
     return event == 0 ? QStringLiteral("output") : QStringLiteral("output event %1").arg(event + 1);
 }
 
-QString prefixed(const QString& label, const char* key)
+QString prefixed(const QString& label, const QString& key)
 {
-    const QString quoted = QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"');
+    const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
     return label.isEmpty() ? quoted : label + QLatin1Char(' ') + quoted;
 }
 
@@ -116,7 +116,7 @@ struct Place {
     QString label; // "", "output", "output event 2"
 };
 
-void check_kind(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const char* key,
+void check_kind(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const QString& key,
                 PlistValue::Kind wanted)
 {
     const PlistValue* value = field(dict, key);
@@ -128,7 +128,8 @@ void check_kind(std::vector<SetProblem>& out, const Place& place, const PlistVal
             .arg(prefixed(place.label, key), a_kind(value->kind()), value_for_message(*value), a_kind(wanted))));
 }
 
-void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const char* key, qint64 high)
+void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const QString& key,
+                 qint64 high)
 {
     const std::optional<qint64> number = number_of(field(dict, key));
     if (!number || (*number >= 0 && *number <= high))
@@ -141,11 +142,11 @@ void check_range(std::vector<SetProblem>& out, const Place& place, const PlistVa
 
 void check_status(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict)
 {
-    const PlistValue* status = field(dict, "Status");
+    const PlistValue* status = field(dict, QStringLiteral("Status"));
     if (!status || !status->is_string() || status->text().isEmpty() || STATUS_OPTIONS.contains(status->text()))
         return;
     QString message = QStringLiteral("%1 %2 is not one of the editor's statuses")
-                          .arg(prefixed(place.label, "Status"), value_for_message(*status));
+                          .arg(prefixed(place.label, QStringLiteral("Status")), value_for_message(*status));
     for (const QString& known : STATUS_OPTIONS) {
         if (known.compare(status->text().trimmed(), Qt::CaseInsensitive) == 0)
             message += QStringLiteral(" (\"%1\"?)").arg(known);
@@ -156,13 +157,13 @@ void check_status(std::vector<SetProblem>& out, const Place& place, const PlistV
 void check_articulation(std::vector<SetProblem>& out, const PlistValue& articulation, int row)
 {
     const Place place{row, -1, QString()};
-    check_kind(out, place, articulation, "ArticulationID", PlistValue::Kind::integer);
-    check_kind(out, place, articulation, "Name", PlistValue::Kind::string);
-    check_kind(out, place, articulation, "MidiChannel", PlistValue::Kind::integer);
-    check_kind(out, place, articulation, "ID", PlistValue::Kind::integer);
-    check_kind(out, place, articulation, "Symbol", PlistValue::Kind::string);
-    check_range(out, place, articulation, "MidiChannel", CHANNEL_MAX_STORED);
-    const PlistValue* output = field(articulation, "Output");
+    check_kind(out, place, articulation, QStringLiteral("ArticulationID"), PlistValue::Kind::integer);
+    check_kind(out, place, articulation, QStringLiteral("Name"), PlistValue::Kind::string);
+    check_kind(out, place, articulation, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
+    check_kind(out, place, articulation, QStringLiteral("ID"), PlistValue::Kind::integer);
+    check_kind(out, place, articulation, QStringLiteral("Symbol"), PlistValue::Kind::string);
+    check_range(out, place, articulation, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
+    const PlistValue* output = field(articulation, QStringLiteral("Output"));
     if (output && !output->is_array() && !output->is_dict())
         out.push_back(problem(
             QStringLiteral("wrong-kind"), row, -1,
@@ -177,16 +178,16 @@ void check_articulation(std::vector<SetProblem>& out, const PlistValue& articula
                         QStringLiteral("%1 is %2 where a dictionary belongs").arg(at.label, a_kind(event.kind()))));
             continue;
         }
-        check_kind(out, at, event, "Status", PlistValue::Kind::string);
-        check_kind(out, at, event, "MB1", PlistValue::Kind::integer);
-        check_kind(out, at, event, "ValueLow", PlistValue::Kind::integer);
-        check_kind(out, at, event, "MidiChannel", PlistValue::Kind::integer);
-        check_range(out, at, event, "MB1", MIDI_VALUE_MAX);
-        check_range(out, at, event, "ValueLow", MIDI_VALUE_MAX);
-        check_range(out, at, event, "MidiChannel", CHANNEL_MAX_STORED);
+        check_kind(out, at, event, QStringLiteral("Status"), PlistValue::Kind::string);
+        check_kind(out, at, event, QStringLiteral("MB1"), PlistValue::Kind::integer);
+        check_kind(out, at, event, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
+        check_kind(out, at, event, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
+        check_range(out, at, event, QStringLiteral("MB1"), MIDI_VALUE_MAX);
+        check_range(out, at, event, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
+        check_range(out, at, event, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
         check_status(out, at, event);
     }
-    const PlistValue* name = field(articulation, "Name");
+    const PlistValue* name = field(articulation, QStringLiteral("Name"));
     if (!name || (name->is_string() && name->text().isEmpty()))
         out.push_back(problem(QStringLiteral("empty-name"), row, -1, QStringLiteral("the articulation has no name")));
 }
@@ -194,22 +195,22 @@ void check_articulation(std::vector<SetProblem>& out, const PlistValue& articula
 void check_switch(std::vector<SetProblem>& out, const PlistValue& switch_dict, int index)
 {
     const Place place{-1, index, QString()};
-    check_kind(out, place, switch_dict, "Status", PlistValue::Kind::string);
-    check_kind(out, place, switch_dict, "MB1", PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, "Mode", PlistValue::Kind::string);
-    check_kind(out, place, switch_dict, "ValueLow", PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, "ValueHigh", PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, "ID", PlistValue::Kind::integer);
-    check_range(out, place, switch_dict, "MB1", MIDI_VALUE_MAX);
-    check_range(out, place, switch_dict, "ValueLow", MIDI_VALUE_MAX);
-    check_range(out, place, switch_dict, "ValueHigh", MIDI_VALUE_MAX);
-    const std::optional<qint64> low = number_of(field(switch_dict, "ValueLow"));
-    const std::optional<qint64> high = number_of(field(switch_dict, "ValueHigh"));
+    check_kind(out, place, switch_dict, QStringLiteral("Status"), PlistValue::Kind::string);
+    check_kind(out, place, switch_dict, QStringLiteral("MB1"), PlistValue::Kind::integer);
+    check_kind(out, place, switch_dict, QStringLiteral("Mode"), PlistValue::Kind::string);
+    check_kind(out, place, switch_dict, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
+    check_kind(out, place, switch_dict, QStringLiteral("ValueHigh"), PlistValue::Kind::integer);
+    check_kind(out, place, switch_dict, QStringLiteral("ID"), PlistValue::Kind::integer);
+    check_range(out, place, switch_dict, QStringLiteral("MB1"), MIDI_VALUE_MAX);
+    check_range(out, place, switch_dict, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
+    check_range(out, place, switch_dict, QStringLiteral("ValueHigh"), MIDI_VALUE_MAX);
+    const std::optional<qint64> low = number_of(field(switch_dict, QStringLiteral("ValueLow")));
+    const std::optional<qint64> high = number_of(field(switch_dict, QStringLiteral("ValueHigh")));
     if (low && high && *low > *high)
         out.push_back(problem(QStringLiteral("out-of-range"), -1, index,
                               QStringLiteral("\"ValueLow\" %1 is above \"ValueHigh\" %2").arg(*low).arg(*high)));
     check_status(out, place, switch_dict);
-    const PlistValue* mode = field(switch_dict, "Mode");
+    const PlistValue* mode = field(switch_dict, QStringLiteral("Mode"));
     if (mode && mode->is_string() && !SWITCH_MODE_OPTIONS.contains(mode->text()))
         out.push_back(
             problem(QStringLiteral("unknown-mode"), -1, index,
@@ -217,7 +218,7 @@ void check_switch(std::vector<SetProblem>& out, const PlistValue& switch_dict, i
 }
 
 // duplicate-id and duplicate-articulation-id: every articulation after the first with a value of `key`.
-void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulations, const char* key,
+void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulations, const QString& key,
                       const QString& rule, bool by_pairing)
 {
     QHash<QString, int> first_row;
@@ -233,7 +234,7 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
             continue;
         }
         QString message = QStringLiteral("\"%1\" %2 is also row %3's")
-                              .arg(QLatin1String(key), value_for_message(*value))
+                              .arg(key, value_for_message(*value))
                               .arg(found.value() + 1);
         if (by_pairing)
             message += QStringLiteral(": both show the same switch");
@@ -246,7 +247,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
     QHash<QString, bool> ids;
     bool missing_id = false;
     for (int row = 0; row < articulations.size(); ++row) {
-        const PlistValue* id = field(articulations.at(row), "ID");
+        const PlistValue* id = field(articulations.at(row), QStringLiteral("ID"));
         if (id)
             ids.insert(id_key(*id), true);
         else
@@ -255,7 +256,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
     for (int i = 0; i < switches.size(); ++i) {
         if (!switches.at(i).is_dict())
             continue;
-        const PlistValue* id = field(switches.at(i), "ID");
+        const PlistValue* id = field(switches.at(i), QStringLiteral("ID"));
         if (id ? ids.contains(id_key(*id)) : missing_id)
             continue;
         const QString what = id ? QStringLiteral("\"ID\" %1 matches").arg(value_for_message(*id))
@@ -288,12 +289,12 @@ SetCheck check_set_content(const QByteArray& content)
         check.problems.push_back(problem(QStringLiteral("unreadable"), -1, -1, read.message));
         return check;
     }
-    check.articulations = array_of(*read.document, "Articulations").size();
-    check.switches = array_of(*read.document, "Switches").size();
-    const PlistValue& articulations = array_of(*read.document, "Articulations");
+    check.articulations = array_of(*read.document, QStringLiteral("Articulations")).size();
+    check.switches = array_of(*read.document, QStringLiteral("Switches")).size();
+    const PlistValue& articulations = array_of(*read.document, QStringLiteral("Articulations"));
     check.row_names.reserve(static_cast<size_t>(articulations.size()));
     for (int row = 0; row < articulations.size(); ++row) {
-        const PlistValue* name = field(articulations.at(row), "Name");
+        const PlistValue* name = field(articulations.at(row), QStringLiteral("Name"));
         check.row_names.push_back(name ? cell_text(*name) : QString());
     }
     check.problems = check_set(*read.document);
@@ -303,17 +304,18 @@ SetCheck check_set_content(const QByteArray& content)
 std::vector<SetProblem> check_set(const PlistValue& root)
 {
     std::vector<SetProblem> out;
-    const PlistValue& articulations = array_of(root, "Articulations");
-    const PlistValue& switches = array_of(root, "Switches");
-    check_kind(out, Place{}, root, "Name", PlistValue::Kind::string);
-    check_kind(out, Place{}, root, "SwitchingEnabled", PlistValue::Kind::integer);
+    const PlistValue& articulations = array_of(root, QStringLiteral("Articulations"));
+    const PlistValue& switches = array_of(root, QStringLiteral("Switches"));
+    check_kind(out, Place{}, root, QStringLiteral("Name"), PlistValue::Kind::string);
+    check_kind(out, Place{}, root, QStringLiteral("SwitchingEnabled"), PlistValue::Kind::integer);
     if (articulations.size() > MAX_ROWS)
         out.push_back(problem(QStringLiteral("too-many-rows"), -1, -1,
                               QStringLiteral("%1 articulations: the editor loads them all but adds no row past %2")
                                   .arg(articulations.size())
                                   .arg(MAX_ROWS)));
-    check_duplicates(out, articulations, "ID", QStringLiteral("duplicate-id"), true);
-    check_duplicates(out, articulations, "ArticulationID", QStringLiteral("duplicate-articulation-id"), false);
+    check_duplicates(out, articulations, QStringLiteral("ID"), QStringLiteral("duplicate-id"), true);
+    check_duplicates(out, articulations, QStringLiteral("ArticulationID"), QStringLiteral("duplicate-articulation-id"),
+                     false);
     for (int row = 0; row < articulations.size(); ++row)
         check_articulation(out, articulations.at(row), row);
     for (int i = 0; i < switches.size(); ++i) {
@@ -353,19 +355,19 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
     QHash<QString, std::vector<Range>> by_event;
     for (int i = 0; i < switches.size(); ++i) {
         const PlistValue& candidate = switches.at(i);
-        const PlistValue* status = field(candidate, "Status");
+        const PlistValue* status = field(candidate, QStringLiteral("Status"));
         if (!status || !status->is_string())
             continue;
-        const PlistValue* mb1 = field(candidate, "MB1");
+        const PlistValue* mb1 = field(candidate, QStringLiteral("MB1"));
         const QString mb1_key = mb1 ? id_key(*mb1) : id_key(PlistValue::make_integer(0));
-        const Range range{i, number_of(field(candidate, "ValueLow")).value_or(MIDI_VALUE_MIN),
-                          number_of(field(candidate, "ValueHigh")).value_or(MIDI_VALUE_MAX)};
+        const Range range{i, number_of(field(candidate, QStringLiteral("ValueLow"))).value_or(MIDI_VALUE_MIN),
+                          number_of(field(candidate, QStringLiteral("ValueHigh"))).value_or(MIDI_VALUE_MAX)};
         std::vector<Range>& earlier = by_event[status->text() + QChar(0) + mb1_key];
         for (const Range& other : earlier) {
             if (other.low <= range.high && range.low <= other.high) {
                 out.push_back(
                     problem(QStringLiteral("switch-conflict"), -1, i,
-                            QStringLiteral("answers the same event as switch %1 (%2 \"MB1\" %3, values %4-%5)")
+                            QStringLiteral("answers the same event as switch %1: %2 with \"MB1\" %3, values %4-%5")
                                 .arg(other.index + 1)
                                 .arg(value_for_message(*status), mb1 ? value_for_message(*mb1) : QStringLiteral("0"))
                                 .arg(std::max(range.low, other.low))

@@ -233,9 +233,8 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
             first_row.insert(id, row);
             continue;
         }
-        QString message = QStringLiteral("\"%1\" %2 is also row %3's")
-                              .arg(key, value_for_message(*value))
-                              .arg(found.value() + 1);
+        QString message =
+            QStringLiteral("\"%1\" %2 is also row %3's").arg(key, value_for_message(*value)).arg(found.value() + 1);
         if (by_pairing)
             message += QStringLiteral(": both show the same switch");
         out.push_back(problem(rule, row, -1, message));

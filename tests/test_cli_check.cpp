@@ -153,6 +153,8 @@ void TestCliCheck::each_fixture_reports_its_rule_and_row_data()
     row("lost-on-save: a switch behind an earlier one with its ID", "lost-shadowed-switch", {"lost-on-save switch 4"});
     row("lost-on-save: text IDs dropped by the save make row 2 pair with row 1's switch", "lost-pairing",
         {"wrong-kind row 2", "lost-on-save row 2", "wrong-kind switch 2", "lost-on-save switch 2"});
+    row("lost-on-save: a name the save's writer refuses fails the whole save", "lost-unwritable-name",
+        {"lost-on-save file"});
     row("duplicate-output", "duplicate-output", {"duplicate-output row 3"});
     row("empty-name", "empty-name", {"empty-name row 2"});
     row("too-many-rows", "too-many-rows", {"too-many-rows file"});

@@ -129,6 +129,33 @@ QString summary(const QStringList& changes)
         .arg(changes.join(QStringLiteral("; ")));
 }
 
+// The first text in a saved dictionary (or its "Output") that the XML writer refuses: a control character
+// other than tab, line feed and carriage return, or an unpaired surrogate.
+std::optional<QString> unwritable_text(const PlistValue& dict)
+{
+    for (int i = 0; i < dict.size(); ++i) {
+        const PlistValue& value = dict.at(i);
+        if (value.is_array() && value.size() > 0) {
+            if (std::optional<QString> inner = unwritable_text(value.at(0)))
+                return inner;
+        }
+        if (!value.is_string())
+            continue;
+        const QString& text = value.text();
+        for (int c = 0; c < text.size(); ++c) {
+            const ushort code = text.at(c).unicode();
+            const bool control = code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+            const bool high = QChar::isHighSurrogate(code);
+            const bool paired = high && c + 1 < text.size() && text.at(c + 1).isLowSurrogate();
+            if (control || (high && !paired) || (!high && QChar::isLowSurrogate(code)))
+                return QStringLiteral("\"%1\" holds a character the file cannot hold").arg(dict.key_at(i));
+            if (paired)
+                ++c;
+        }
+    }
+    return std::nullopt;
+}
+
 // The entry under `key` of a dictionary that holds it.
 PlistValue& entry(PlistValue& dict, const QString& key)
 {
@@ -154,6 +181,12 @@ SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* faul
         return saved;
     PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
     PlistValue& switches = entry(*document, QStringLiteral("Switches"));
+    for (const PlistValue* saved_dict : {&articulations, &switches}) {
+        const std::optional<QString> text_fault =
+            saved_dict->size() > 0 ? unwritable_text(saved_dict->at(0)) : std::nullopt;
+        if (text_fault && fault->isEmpty())
+            *fault = *text_fault;
+    }
     if (articulations.size() > 0)
         saved.articulation = std::move(articulations.at(0));
     if (switches.size() > 0) {

@@ -83,6 +83,8 @@ CASES = {
     "lost-program-mb1": lambda d: arts(d)[1]["Output"][0].update(Status="Program"),
     "lost-shadowed-switch": lambda d: sws(d).append(dict(switch(1), MB1=120)),
     "lost-pairing": ids_lost_on_save,
+    # binary, since XML cannot hold the control character that the save's writer refuses
+    "lost-unwritable-name": lambda d: arts(d)[1].update(Name="Art\x012"),
     "duplicate-output": lambda d: arts(d)[2].update(Output=copy.deepcopy(arts(d)[1]["Output"])),
     "empty-name": lambda d: arts(d)[1].pop("Name"),
     "too-many-rows": many_rows,
@@ -96,8 +98,9 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, change in CASES.items():
+        form = plistlib.FMT_BINARY if name == "lost-unwritable-name" else plistlib.FMT_XML
         with open(os.path.join(out, name + ".plist"), "wb") as f:
-            plistlib.dump(case(change), f)
+            plistlib.dump(case(change), f, fmt=form)
 
 
 if __name__ == "__main__":

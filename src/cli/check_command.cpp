@@ -91,7 +91,8 @@ bool gather(const QFileInfo& folder, QSet<QString>& seen, QStringList& files)
     bool ok = true;
     const QDir dir(folder.filePath());
     // System keeps dangling links, which then fail to open as files
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir())
             ok = gather(entry, seen, files) && ok;

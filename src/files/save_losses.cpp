@@ -196,6 +196,12 @@ SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* faul
     return saved;
 }
 
+// How pairing tells IDs apart: by kind and text; a missing "ID" has its own key.
+QString pairing_key(const PlistValue* id)
+{
+    return id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();
+}
+
 QStringList root_changes(const PlistValue& root)
 {
     QStringList changes;
@@ -210,6 +216,103 @@ QStringList root_changes(const PlistValue& root)
     return changes;
 }
 
+// A set as read beside what Save writes for the rows a load shows: each row's articulation, the saved
+// "Switches" and where each row's switch stands in it, and the switch each row shows.
+class SavedSet {
+public:
+    explicit SavedSet(const PlistValue& root);
+    QStringList row_changes(int row) const;
+    QStringList switch_changes(int index) const;
+
+    const PlistValue& articulations;
+    const PlistValue& switches;
+    QStringList faults;
+
+private:
+    const PlistValue* saved_switch(int row) const;
+
+    std::vector<SavedRow> saved;
+    PlistValue saved_switches = PlistValue::make_array();
+    std::optional<SwitchIndex> saved_index;
+    std::vector<int> first_row_of_switch;
+    QSet<QString> articulation_ids;
+};
+
+SavedSet::SavedSet(const PlistValue& root)
+    : articulations(array_of(root, QStringLiteral("Articulations"))),
+      switches(array_of(root, QStringLiteral("Switches"))),
+      first_row_of_switch(static_cast<size_t>(switches.size()), -1)
+{
+    const std::vector<RowTexts> rows = shown_rows(root);
+    saved.resize(rows.size());
+    const SwitchIndex index(switches);
+    for (int row = 0; row < articulations.size(); ++row) {
+        QString fault;
+        saved[static_cast<size_t>(row)] = save_row(rows[static_cast<size_t>(row)], saved_switches, &fault);
+        if (!fault.isEmpty())
+            faults << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
+        const PlistValue& articulation = articulations.at(row);
+        const int match = index.find(articulation);
+        // an empty switch fills the row like no switch at all
+        if (match >= 0 && switches.at(match).size() > 0 && first_row_of_switch[static_cast<size_t>(match)] < 0)
+            first_row_of_switch[static_cast<size_t>(match)] = row;
+        articulation_ids.insert(pairing_key(articulation.find(QStringLiteral("ID"))));
+    }
+    saved_index.emplace(saved_switches);
+}
+
+const PlistValue* SavedSet::saved_switch(int row) const
+{
+    const int position = saved[static_cast<size_t>(row)].switch_position;
+    return position >= 0 ? &saved_switches.at(position) : nullptr;
+}
+
+QStringList SavedSet::row_changes(int row) const
+{
+    const PlistValue& articulation = articulations.at(row);
+    const std::optional<PlistValue>& own = saved[static_cast<size_t>(row)].articulation;
+    QStringList changes;
+    if (!own)
+        changes << QStringLiteral("drops the row: none of its fields is written");
+    compare(changes, QString(), articulation, own ? &*own : nullptr, ARTICULATION_AND_OUTPUT_KEYS, ARTICULATION_KEYS);
+    compare_output(changes, articulation, own ? &*own : nullptr);
+    if (!own)
+        return changes;
+    // the saved file pairs again by "ID": the row must find the switch it wrote itself
+    const int again = saved_index->find(*own);
+    const PlistValue* paired_again = again >= 0 ? &saved_switches.at(again) : nullptr;
+    const PlistValue* own_switch = saved_switch(row);
+    if (paired_again && (!own_switch || *paired_again != *own_switch))
+        changes << QStringLiteral("pairs the row with another switch when the saved file is read");
+    else if (!paired_again && own_switch)
+        changes << QStringLiteral("leaves the row without its switch when the saved file is read");
+    return changes;
+}
+
+QStringList SavedSet::switch_changes(int index) const
+{
+    const PlistValue& switch_value = switches.at(index);
+    QStringList changes;
+    if (!switch_value.is_dict()) {
+        changes << QStringLiteral("drops the switch %1, which is no dictionary and never shown")
+                       .arg(value_for_message(switch_value));
+        return changes;
+    }
+    const int row = first_row_of_switch[static_cast<size_t>(index)];
+    if (row >= 0) {
+        compare(changes, QString(), switch_value, saved_switch(row), SWITCH_KEYS, SWITCH_KEYS);
+        return changes;
+    }
+    // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours
+    if (!articulation_ids.contains(pairing_key(switch_value.find(QStringLiteral("ID")))))
+        return changes;
+    if (switch_value.size() == 0)
+        changes << QStringLiteral("drops the empty switch");
+    else
+        changes << QStringLiteral("drops the switch: an earlier switch has the same \"ID\", so it is never shown");
+    return changes;
+}
+
 } // namespace
 
 std::vector<SetProblem> find_save_losses(const PlistValue& root)
@@ -217,80 +320,18 @@ std::vector<SetProblem> find_save_losses(const PlistValue& root)
     const QString rule = QStringLiteral("lost-on-save");
     const Severity severity = rule_severity(rule);
     std::vector<SetProblem> out;
-    const PlistValue& articulations = array_of(root, QStringLiteral("Articulations"));
-    const PlistValue& switches = array_of(root, QStringLiteral("Switches"));
-    const std::vector<RowTexts> rows = shown_rows(root);
-    const SwitchIndex index(switches);
-
+    SavedSet set(root);
     QStringList at_root = root_changes(root);
-    std::vector<SavedRow> saved(rows.size());
-    PlistValue saved_switches = PlistValue::make_array();
-    for (size_t row = 0; row < rows.size(); ++row) {
-        QString fault;
-        saved[row] = save_row(rows[row], saved_switches, &fault);
-        if (!fault.isEmpty())
-            at_root << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
-    }
+    at_root << set.faults;
     if (!at_root.isEmpty())
         out.push_back(SetProblem{rule, severity, -1, -1, summary(at_root)});
-
-    // which switch each row shows, and the rows' own switches as the saved file pairs them again
-    const SwitchIndex saved_index(saved_switches);
-    QSet<int> shown_switches;
-    QHash<int, int> first_row_of_switch;
-    for (int row = 0; row < articulations.size(); ++row) {
-        const PlistValue& articulation = articulations.at(row);
-        const SavedRow& own = saved[static_cast<size_t>(row)];
-        QStringList changes;
-        if (!own.articulation)
-            changes << QStringLiteral("drops the row: none of its fields is written");
-        compare(changes, QString(), articulation, own.articulation ? &*own.articulation : nullptr,
-                ARTICULATION_AND_OUTPUT_KEYS, ARTICULATION_KEYS);
-        compare_output(changes, articulation, own.articulation ? &*own.articulation : nullptr);
-        const int match = index.find(articulation);
-        if (match >= 0 && switches.at(match).size() > 0) {
-            shown_switches.insert(match);
-            if (!first_row_of_switch.contains(match))
-                first_row_of_switch.insert(match, row);
-        }
-        if (own.articulation) {
-            const int again = saved_index.find(*own.articulation);
-            const PlistValue* paired_again = again >= 0 ? &saved_switches.at(again) : nullptr;
-            const PlistValue* own_switch = own.switch_position >= 0 ? &saved_switches.at(own.switch_position) : nullptr;
-            if (paired_again && (!own_switch || *paired_again != *own_switch))
-                changes << QStringLiteral("pairs the row with another switch when the saved file is read");
-            else if (!paired_again && own_switch)
-                changes << QStringLiteral("leaves the row without its switch when the saved file is read");
-        }
+    for (int row = 0; row < set.articulations.size(); ++row) {
+        const QStringList changes = set.row_changes(row);
         if (!changes.isEmpty())
             out.push_back(SetProblem{rule, severity, row, -1, summary(changes)});
     }
-
-    QSet<QString> articulation_ids;
-    for (int row = 0; row < articulations.size(); ++row) {
-        const PlistValue* id = articulations.at(row).find(QStringLiteral("ID"));
-        articulation_ids.insert(id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString());
-    }
-    for (int i = 0; i < switches.size(); ++i) {
-        const PlistValue& switch_value = switches.at(i);
-        QStringList changes;
-        if (!switch_value.is_dict()) {
-            changes << QStringLiteral("drops the switch %1, which is no dictionary and never shown")
-                           .arg(value_for_message(switch_value));
-        } else if (first_row_of_switch.contains(i)) {
-            const SavedRow& own = saved[static_cast<size_t>(first_row_of_switch.value(i))];
-            const PlistValue* own_switch = own.switch_position >= 0 ? &saved_switches.at(own.switch_position) : nullptr;
-            compare(changes, QString(), switch_value, own_switch, SWITCH_KEYS, SWITCH_KEYS);
-        } else {
-            const PlistValue* id = switch_value.find(QStringLiteral("ID"));
-            const QString id_key = id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();
-            // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours
-            if (switch_value.size() == 0 && articulation_ids.contains(id_key))
-                changes << QStringLiteral("drops the empty switch");
-            else if (articulation_ids.contains(id_key))
-                changes << QStringLiteral("drops the switch: an earlier switch has the same \"ID\", so it is "
-                                          "never shown");
-        }
+    for (int i = 0; i < set.switches.size(); ++i) {
+        const QStringList changes = set.switch_changes(i);
         if (!changes.isEmpty())
             out.push_back(SetProblem{rule, severity, -1, i, summary(changes)});
     }

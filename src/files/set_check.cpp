@@ -85,7 +85,8 @@ const PlistValue& array_of(const PlistValue& root, const QString& key)
     return value && value->is_array() ? *value : empty_array();
 }
 
-// The output events of an articulation: its "Output" array, or the dictionary given instead of one.
+// The output events of an articulation: its "Output" array, or the dictionary given instead of one (an
+// "Output" of another kind has none).
 std::vector<const PlistValue*> output_events(const PlistValue& articulation)
 {
     std::vector<const PlistValue*> events;
@@ -93,7 +94,7 @@ std::vector<const PlistValue*> output_events(const PlistValue& articulation)
     if (output && output->is_array()) {
         for (int i = 0; i < output->size(); ++i)
             events.push_back(&output->at(i));
-    } else if (output) {
+    } else if (output && output->is_dict()) {
         events.push_back(output);
     }
     return events;
@@ -233,8 +234,9 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
             first_row.insert(id, row);
             continue;
         }
-        QString message =
-            QStringLiteral("\"%1\" %2 is also row %3's").arg(key, value_for_message(*value)).arg(found.value() + 1);
+        // one arg() call, so a "%1" in the file's text is never taken for a place holder
+        QString message = QStringLiteral("\"%1\" %2 is also row %3's")
+                              .arg(key, value_for_message(*value), QString::number(found.value() + 1));
         if (by_pairing)
             message += QStringLiteral(": both show the same switch");
         out.push_back(problem(rule, row, -1, message));
@@ -367,10 +369,10 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
                 out.push_back(
                     problem(QStringLiteral("switch-conflict"), -1, i,
                             QStringLiteral("answers the same event as switch %1: %2 with \"MB1\" %3, values %4-%5")
-                                .arg(other.index + 1)
-                                .arg(value_for_message(*status), mb1 ? value_for_message(*mb1) : QStringLiteral("0"))
-                                .arg(std::max(range.low, other.low))
-                                .arg(std::min(range.high, other.high))));
+                                .arg(QString::number(other.index + 1), value_for_message(*status),
+                                     mb1 ? value_for_message(*mb1) : QStringLiteral("0"),
+                                     QString::number(std::max(range.low, other.low)),
+                                     QString::number(std::min(range.high, other.high)))));
                 break;
             }
         }

@@ -143,6 +143,8 @@ void TestCliCheck::each_fixture_reports_its_rule_and_row_data()
         {"unknown-status row 2", "lost-on-save row 2"});
     row("unknown-mode", "unknown-mode", {"unknown-mode switch 2"});
     row("wrong-kind: a root name that is an integer", "wrong-kind-root-name", {"wrong-kind file"});
+    row("wrong-kind: a channel that is a real NaN, which the save leaves out", "wrong-kind-nan-channel",
+        {"wrong-kind row 2", "lost-on-save row 2"});
     row("wrong-kind: an integer symbol, which the save turns into a text", "wrong-kind-symbol",
         {"wrong-kind row 2", "lost-on-save row 2"});
     row("lost-on-save: output events after the first", "lost-output-events", {"lost-on-save row 2"});

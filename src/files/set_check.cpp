@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace velmora {
@@ -421,6 +422,10 @@ QString value_for_message(const PlistValue& value)
     case PlistValue::Kind::boolean:
         return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
     case PlistValue::Kind::real:
+        if (!std::isfinite(value.real()))
+            return std::isnan(value.real()) ? QStringLiteral("nan")
+                   : value.real() < 0       ? QStringLiteral("-inf")
+                                            : QStringLiteral("inf");
         return QString::fromLatin1(shortest_real_text(value.real()));
     default:
         return a_kind(value.kind());

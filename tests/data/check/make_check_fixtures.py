@@ -75,6 +75,7 @@ CASES = {
     "unknown-status-with-note": lambda d: arts(d)[1]["Output"][0].update(Status="Note ON"),
     "unknown-mode": lambda d: sws(d)[1].update(Mode="Latch"),
     "wrong-kind-root-name": lambda d: d.update(Name=5),
+    "wrong-kind-nan-channel": lambda d: arts(d)[1].update(MidiChannel=float("nan")),
     "wrong-kind-symbol": lambda d: arts(d)[1].update(Symbol=3),
     "lost-output-events": lambda d: arts(d)[1]["Output"].append({"Status": "Controller", "MB1": 1}),
     "lost-root-keys": lambda d: d.update(OctaveOffset=0),

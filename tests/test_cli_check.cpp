@@ -286,6 +286,10 @@ void TestCliCheck::missing_paths_reported_and_others_checked()
     QVERIFY2(run.err.contains("dangling.plist: "), run.err.constData());
     QVERIFY(run.out.contains("error.plist: row 2 \"Art 2\": error: "));
     QVERIFY(run.out.endsWith("2 files, 1 errors, 0 warnings\n"));
+    // the JSON report stays one valid document when paths fail
+    const Run json = run_cli({QStringLiteral("--format"), QStringLiteral("json"), missing, folder});
+    QCOMPARE(json.status, 2);
+    QCOMPARE(json_of(json).value(QStringLiteral("summary")).toObject().value(QStringLiteral("files")).toInt(), 1);
 }
 
 void TestCliCheck::real_sets_in_both_forms()

@@ -184,6 +184,35 @@ struct Totals {
     int warnings = 0;
 };
 
+// Reads and checks one file and writes its report; gives false when the file cannot be read.
+bool check_file(const QString& path, bool json, Totals& totals)
+{
+    QString reason;
+    const std::optional<QByteArray> content = read_input(path, &reason);
+    if (!content) {
+        print_error(QStringLiteral("%1: %2").arg(path, reason));
+        return false;
+    }
+    const SetCheck check = check_set_content(*content);
+    for (const SetProblem& p : check.problems)
+        ++(p.severity == Severity::error ? totals.errors : totals.warnings);
+    write_stdout(json ? QByteArray(totals.files == 0 ? "\n" : ",\n") + json_file(path, check)
+                      : text_lines(path, check));
+    ++totals.files;
+    return true;
+}
+
+QByteArray summary(const Totals& totals, bool json)
+{
+    const QByteArray files = QByteArray::number(totals.files);
+    const QByteArray errors = QByteArray::number(totals.errors);
+    const QByteArray warnings = QByteArray::number(totals.warnings);
+    if (!json)
+        return files + " files, " + errors + " errors, " + warnings + " warnings\n";
+    return QByteArray(totals.files == 0 ? "],\n" : "\n  ],\n") + "  \"summary\": {\"files\": " + files +
+           ", \"errors\": " + errors + ", \"warnings\": " + warnings + "}\n}\n";
+}
+
 } // namespace
 
 int run_check(const QStringList& arguments)
@@ -206,30 +235,10 @@ int run_check(const QStringList& arguments)
     for (const QString& argument : options.paths) {
         QStringList files;
         path_failed = !files_of(argument, files) || path_failed;
-        for (const QString& path : files) {
-            QString reason;
-            const std::optional<QByteArray> content = read_input(path, &reason);
-            if (!content) {
-                print_error(QStringLiteral("%1: %2").arg(path, reason));
-                path_failed = true;
-                continue;
-            }
-            const SetCheck check = check_set_content(*content);
-            for (const SetProblem& p : check.problems)
-                ++(p.severity == Severity::error ? totals.errors : totals.warnings);
-            write_stdout(options.json ? QByteArray(totals.files == 0 ? "\n" : ",\n") + json_file(path, check)
-                                      : text_lines(path, check));
-            ++totals.files;
-        }
+        for (const QString& path : files)
+            path_failed = !check_file(path, options.json, totals) || path_failed;
     }
-    if (options.json) {
-        write_stdout(QByteArray(totals.files == 0 ? "],\n" : "\n  ],\n") + "  \"summary\": {\"files\": " +
-                     QByteArray::number(totals.files) + ", \"errors\": " + QByteArray::number(totals.errors) +
-                     ", \"warnings\": " + QByteArray::number(totals.warnings) + "}\n}\n");
-    } else {
-        write_stdout(QByteArray::number(totals.files) + " files, " + QByteArray::number(totals.errors) + " errors, " +
-                     QByteArray::number(totals.warnings) + " warnings\n");
-    }
+    write_stdout(summary(totals, options.json));
     std::fflush(stdout);
     if (path_failed)
         return EXIT_USAGE;

@@ -19,7 +19,8 @@ struct SvgOptions {
 // Draws the map as UTF-8 SVG text, self-contained (no external files or fonts). Every key is a group with
 // class "key" and data-note="N" (N its MIDI note number); names stand in text elements with class
 // "output-label" or "switch-label" and the data-note of their key; conflicting keys carry data-conflict with
-// the rule names; conflicts are text elements with class "conflict-item" and data-rule.
+// the rule names; each line of the conflict list is a text element with class "conflict-item", data-rule and
+// data-conflict (the conflict's number, from 1); events beside the keys are groups with class "event-row".
 QByteArray keymap_svg(const KeymapModel& model, const SvgOptions& options);
 
 } // namespace velmora::cli

@@ -160,12 +160,14 @@ double write_tables(SvgWriter& svg, const KeymapModel& model, const EventTable& 
     if (model.conflicts.empty())
         svg.text("text", {{"x", svg_number(left)}, {"y", svg_number(y + TEXT_FONT)}}, QStringLiteral("None found."));
     y += model.conflicts.empty() ? LINE_HEIGHT : 0;
-    for (const MapConflict& conflict : model.conflicts) {
+    for (size_t k = 0; k < model.conflicts.size(); ++k) {
+        const MapConflict& conflict = model.conflicts[k];
         const QString text = QStringLiteral("! %1 [%2]").arg(conflict.message, conflict.rule);
         for (const QString& line : wrapped_lines(text, width, TEXT_FONT)) {
             svg.text("text",
                      {{"class", "conflict-item"},
                       {"data-rule", conflict.rule},
+                      {"data-conflict", QString::number(k + 1)},
                       {"x", svg_number(left)},
                       {"y", svg_number(y + TEXT_FONT)},
                       {"fill", CONFLICT_COLOUR}},

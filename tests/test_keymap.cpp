@@ -263,6 +263,7 @@ private slots:
     void corpus_data();
     void corpus();
     void html_page();
+    void unsafe_names();
     void exit_statuses_data();
     void exit_statuses();
 
@@ -483,6 +484,27 @@ void TestKeymap::html_page()
     QVERIFY(html.contains(QLatin1String("<td>Fast &amp; &lt;loud&gt;</td>")));
     QVERIFY(html.contains(QLatin1String("<td>Wah</td>")));
     QCOMPARE(html.count(QLatin1String("<table>")), 2);
+}
+
+// Names holding characters that XML cannot carry (read from a binary set) still give a valid picture.
+void TestKeymap::unsafe_names()
+{
+    const QString set = QStringLiteral(VELMORA_TEST_DATA_DIR "/keymap/unsafe_names.plist");
+    const RunResult svg = run_keymap({set});
+    QCOMPARE(svg.exit_code, 0);
+    const ParsedMap map = parse_map(svg.out);
+    QVERIFY2(map.error.isEmpty(), qPrintable(map.error));
+    const QChar replaced(QChar::ReplacementCharacter);
+    verify_named(map, QStringLiteral("output"), 60, QStringLiteral("Bell") + replaced + QStringLiteral("tone"));
+    verify_named(map, QStringLiteral("output"), 61, QStringLiteral("Two lines tab"));
+    verify_named(map, QStringLiteral("output"), 62,
+                 QStringLiteral("Rub") + replaced + QStringLiteral("out") + replaced);
+    const QString html = dir.filePath(QStringLiteral("unsafe.html"));
+    QCOMPARE(run_keymap({set, QStringLiteral("-o"), html}).exit_code, 0);
+    QFile page(html);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    for (const char c : page.readAll())
+        QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "a control character in the page");
 }
 
 void TestKeymap::exit_statuses_data()

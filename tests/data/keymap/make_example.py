@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes example.plist beside this script: a small string set with keyswitch outputs, switches on the octave
-above, controller events, one long name and two deliberate conflicts. The README's keyboard map is drawn
-from it, and the rendering test draws it too."""
+"""Writes, beside this script, example.plist: a small string set with keyswitch outputs, switches on the
+octave above, controller events, one long name and two deliberate conflicts (the README's keyboard map is drawn
+from it, and the rendering test draws it too); and unsafe_names.plist, a binary set whose names hold characters
+that XML cannot carry."""
 import os
 import plistlib
 
@@ -50,8 +51,18 @@ SWITCHES = [
     switch(9, "Controller", 20, 64, 127, "Permanent"),
 ]
 
+# control characters, DEL and a non-character; the XML form cannot hold them, the binary form can
+UNSAFE_ARTICULATIONS = [
+    articulation(1, "Bell\x01tone", [note_on(60)]),
+    articulation(2, "Two\nlines\ttab", [note_on(61)]),
+    articulation(3, "Rub\x7fout\ufffe", [note_on(62)]),
+]
+
 if __name__ == "__main__":
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "example.plist")
-    with open(path, "wb") as out:
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "example.plist"), "wb") as out:
         plistlib.dump({"Name": "Example Strings", "SwitchingEnabled": 1, "Articulations": ARTICULATIONS,
                        "Switches": SWITCHES}, out)
+    with open(os.path.join(here, "unsafe_names.plist"), "wb") as out:
+        plistlib.dump({"Name": "Unsafe\x02names", "Articulations": UNSAFE_ARTICULATIONS,
+                       "Switches": [switch(1, "Note On", 72)]}, out, fmt=plistlib.FMT_BINARY)

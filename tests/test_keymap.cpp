@@ -119,6 +119,7 @@ struct ParsedMap {
     std::set<QString> conflicts;              // "rule #n"
     QList<QXmlStreamAttributes> event_rows;
     bool no_keys_text = false;
+    QString without_output;
 };
 
 QRectF rect_of(const QXmlStreamAttributes& a)
@@ -166,6 +167,8 @@ ParsedMap parse_map(const QByteArray& svg)
                                  a.value(QLatin1String("data-conflict")).toString());
         } else if (cls == QLatin1String("event-row")) {
             map.event_rows.append(a);
+        } else if (cls == QLatin1String("without-output")) {
+            map.without_output += xml.readElementText();
         } else if (cls == QLatin1String("no-keys")) {
             map.no_keys_text = true;
         }
@@ -239,6 +242,7 @@ struct MapCase {
     int conflicts = 0;
     int event_rows = 0;
     int cut_labels = 0;
+    QString without_output;
 };
 
 std::vector<PlistValue> numbered(int count, const std::function<PlistValue(int)>& make)
@@ -347,12 +351,14 @@ void TestKeymap::fixtures_data()
     controllers.document =
         set_of({articulation(1, QStringLiteral("Mute"), {midi_event(controller, 1, 0)}),
                 articulation(2, QStringLiteral("Open"), {midi_event(controller, 1, 127)}),
-                articulation(3, QStringLiteral("Bend"), {midi_event(QStringLiteral("Pitch Bend"), {})})},
+                articulation(3, QStringLiteral("Bend"), {midi_event(QStringLiteral("Pitch Bend"), {})}),
+                articulation(4, QStringLiteral("Idle"), {})},
                {switch_of(1, controller, 20, 0, 64), switch_of(2, controller, 20, 64, 127)});
     controllers.first = 60;
     controllers.last = 83;
     controllers.conflicts = 1;
     controllers.event_rows = 5;
+    controllers.without_output = QStringLiteral("Without an output event: Idle (row 4)");
     QTest::newRow("controller-only: a table below an empty keyboard, CC switch conflict") << controllers;
 
     MapCase odd_notes;
@@ -403,6 +409,7 @@ void TestKeymap::fixtures()
     QCOMPARE(static_cast<int>(map.conflicts.size()), fixture.conflicts);
     QCOMPARE(map.event_rows.size(), fixture.event_rows);
     QCOMPARE(map.footnotes.size(), fixture.cut_labels);
+    QCOMPARE(map.without_output, fixture.without_output);
 }
 
 void TestKeymap::corpus_data()

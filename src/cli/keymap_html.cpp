@@ -78,6 +78,9 @@ QString tables_html(const KeymapModel& model)
     html += QStringLiteral("<h2>Events beside the keys</h2>\n");
     html += beside.empty() ? QStringLiteral("<p>None: every output and switch sits on a key.</p>\n")
                            : table_html(model, beside, {0, 1, 2, 3, 4, 5}, EVENT_COLUMNS[0]);
+    if (!model.without_output.isEmpty())
+        html += QStringLiteral("<p>Without an output event: %1</p>\n")
+                    .arg(escaped(model.without_output.join(QStringLiteral(", "))));
     html += QStringLiteral("<h2>Conflicts</h2>\n");
     if (model.conflicts.empty())
         return html + QStringLiteral("<p>None found.</p>\n");

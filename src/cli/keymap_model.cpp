@@ -84,6 +84,7 @@ MapEvent output_event(const PlistValue& articulation, const PlistValue& output, 
     event.note = note_of(output, event.status);
     event.first_byte = text_or_empty(output, "MB1");
     event.value = text_or_empty(output, "ValueLow");
+    event.exact = exact_form(&output);
     const PlistValue* own = output.find(QStringLiteral("MidiChannel"));
     const PlistValue* inherited = articulation.find(QStringLiteral("MidiChannel"));
     if (own && (!inherited || exact_form(own) != exact_form(inherited)))
@@ -143,20 +144,25 @@ QString quoted_names(const KeymapModel& model, const std::vector<int>& events)
 }
 
 // Articulations whose output events are exactly the same, one conflict per group of two or more.
-void find_duplicate_outputs(const PlistValue& articulations, KeymapModel& model)
+void find_duplicate_outputs(int articulation_count, KeymapModel& model)
 {
+    std::vector<std::vector<int>> events_of(static_cast<size_t>(articulation_count));
+    std::vector<QString> forms(static_cast<size_t>(articulation_count));
+    for (size_t e = 0; e < model.events.size(); ++e) {
+        const MapEvent& event = model.events[e];
+        if (event.side != EventSide::output)
+            continue;
+        events_of[static_cast<size_t>(event.articulation)].push_back(static_cast<int>(e));
+        forms[static_cast<size_t>(event.articulation)] += event.exact + QLatin1Char(';');
+    }
     QHash<QString, std::vector<int>> by_outputs;
     QStringList order;
-    for (int i = 0; i < articulations.size(); ++i) {
-        const std::vector<const PlistValue*> outputs = output_events(articulations.at(i));
-        if (outputs.empty())
+    for (int i = 0; i < articulation_count; ++i) {
+        if (events_of[static_cast<size_t>(i)].empty())
             continue;
-        QString form;
-        for (const PlistValue* output : outputs)
-            form += exact_form(output) + QLatin1Char(';');
-        std::vector<int>& group = by_outputs[form];
+        std::vector<int>& group = by_outputs[forms[static_cast<size_t>(i)]];
         if (group.empty())
-            order.append(form);
+            order.append(forms[static_cast<size_t>(i)]);
         group.push_back(i);
     }
     for (const QString& form : order) {
@@ -166,22 +172,14 @@ void find_duplicate_outputs(const PlistValue& articulations, KeymapModel& model)
         MapConflict conflict;
         conflict.rule = QStringLiteral("duplicate-output");
         QStringList rows;
-        for (size_t e = 0; e < model.events.size(); ++e) {
-            MapEvent& event = model.events[e];
-            if (event.side != EventSide::output ||
-                std::find(group.begin(), group.end(), event.articulation) == group.end())
-                continue;
-            event.in_conflict = true;
-            conflict.events.push_back(static_cast<int>(e));
-        }
         std::vector<int> first_events;
         for (const int row : group) {
             rows.append(QString::number(row + 1));
-            for (const int e : conflict.events) {
-                if (model.events[static_cast<size_t>(e)].articulation == row) {
-                    first_events.push_back(e);
-                    break;
-                }
+            const std::vector<int>& events = events_of[static_cast<size_t>(row)];
+            first_events.push_back(events.front());
+            for (const int e : events) {
+                model.events[static_cast<size_t>(e)].in_conflict = true;
+                conflict.events.push_back(e);
             }
         }
         conflict.message = QStringLiteral("rows %1 (%2) send the same output: %3")
@@ -289,10 +287,14 @@ KeymapModel build_keymap(const PlistValue& root, const QString& file_name)
         if (!articulation.is_dict())
             continue;
         articulations_by_id[id_form(articulation)].push_back(i);
+        const size_t before = model.events.size();
         for (const PlistValue* output : output_events(articulation)) {
             if (output->is_dict())
                 model.events.push_back(output_event(articulation, *output, i));
         }
+        if (model.events.size() == before)
+            model.without_output.append(
+                QStringLiteral("%1 (row %2)").arg(articulation_name(articulation, i)).arg(i + 1));
     }
     std::vector<int> event_of_switch(static_cast<size_t>(switches.size()), -1);
     for (int i = 0; i < switches.size(); ++i) {
@@ -303,7 +305,7 @@ KeymapModel build_keymap(const PlistValue& root, const QString& file_name)
         model.events.push_back(
             switch_event(switch_dict, i, articulations_by_id.value(id_form(switch_dict)), articulations));
     }
-    find_duplicate_outputs(articulations, model);
+    find_duplicate_outputs(articulations.size(), model);
     find_switch_conflicts(switches, event_of_switch, model);
     return model;
 }

@@ -6,6 +6,7 @@
 #include "plist/plist_value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,9 +37,12 @@ struct MapEvent {
     // a switch's "Mode"
     QString mode;
     bool in_conflict = false;
+    // the whole event in a form that is equal exactly when two events are (key order aside)
+    QString exact;
 };
 
-// Events that collide: `rule` is "duplicate-output" (articulations that send exactly the same output events)
+// Events that collide: `rule` is "duplicate-output" (articulations that send exactly the same output events,
+// elements of "Output" that are not dictionaries being no events)
 // or "switch-conflict" (switches with the same "Status" and "MB1" and overlapping value ranges).
 struct MapConflict {
     QString rule;
@@ -53,6 +57,8 @@ struct KeymapModel {
     int switch_count = 0;
     std::vector<MapEvent> events;
     std::vector<MapConflict> conflicts;
+    // articulations that send nothing (no "Output", an empty one, or one without a dictionary): "Name (row N)"
+    QStringList without_output;
 };
 
 // Builds the map of a set that read_articulation_set accepted (`root` a dictionary whose "Articulations" and

@@ -155,6 +155,20 @@ double write_tables(SvgWriter& svg, const KeymapModel& model, const EventTable& 
     } else {
         y = write_event_rows(svg, model, table, left, y);
     }
+    if (!model.without_output.isEmpty()) {
+        y += LINE_HEIGHT / 2;
+        const QString text =
+            QStringLiteral("Without an output event: ") + model.without_output.join(QStringLiteral(", "));
+        for (const QString& line : wrapped_lines(text, width, TEXT_FONT)) {
+            svg.text("text",
+                     {{"class", "without-output"},
+                      {"x", svg_number(left)},
+                      {"y", svg_number(y + TEXT_FONT)},
+                      {"font-size", svg_number(TEXT_FONT)}},
+                     line);
+            y += LINE_HEIGHT;
+        }
+    }
     y = write_heading(svg, QStringLiteral("Conflicts"), left, y + LINE_HEIGHT);
     svg.start("g", {{"class", "conflicts"}, {"font-size", svg_number(TEXT_FONT)}});
     if (model.conflicts.empty())

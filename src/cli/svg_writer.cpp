@@ -101,24 +101,30 @@ int fitting_length(const QString& text, double width, double font_size)
 
 QStringList wrapped_lines(const QString& text, double width, double font_size)
 {
+    // a little tolerance: a column made exactly as wide as its text must hold it on one line
+    const double room = width + 0.01;
+    const double space = text_width(QStringLiteral(" "), font_size);
     QStringList lines;
     QString line;
+    double line_width = -1; // no word on the line yet
     for (QString word : text.split(QLatin1Char(' '))) {
-        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        // a little tolerance: a column made exactly as wide as its text must hold it on one line
-        if (text_width(joined, font_size) <= width + 0.01) {
-            line = joined;
+        double word_width = text_width(word, font_size);
+        if (line_width >= 0 && line_width + space + word_width <= room) {
+            line += QLatin1Char(' ') + word;
+            line_width += space + word_width;
             continue;
         }
-        if (!line.isEmpty())
+        if (line_width >= 0)
             lines.append(line);
         // a word longer than a line is split where it reaches the edge
-        while (text_width(word, font_size) > width + 0.01) {
+        while (word_width > room) {
             const int cut = std::max(1, fitting_length(word, width, font_size));
             lines.append(word.left(cut));
             word = word.mid(cut);
+            word_width = text_width(word, font_size);
         }
         line = word;
+        line_width = word_width;
     }
     lines.append(line);
     return lines;

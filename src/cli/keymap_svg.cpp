@@ -431,9 +431,9 @@ QByteArray keymap_svg(const KeymapModel& model, const SvgOptions& options)
 
     QByteArray body;
     SvgWriter svg(&body);
+    svg.text("title", {}, QStringLiteral("Keyboard map of %1 (%2)").arg(model.set_name, model.file_name));
     svg.start("g", {{"class", "keymap"}});
     svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-    svg.text("title", {}, QStringLiteral("Keyboard map of %1 (%2)").arg(model.set_name, model.file_name));
     write_defs(svg);
     double y = MARGIN;
     if (options.standalone)

@@ -366,12 +366,14 @@ void TestKeymap::fixtures_data()
         set_of({articulation(1, QStringLiteral("Too high"), {midi_event(note_on, 200)}),
                 articulation(2, QStringLiteral("No MB1"), {midi_event(note_on, {})}),
                 articulation(3, QStringLiteral("Both"), {midi_event(note_on, 127), midi_event(controller, 7)}),
-                articulation(4, QStringLiteral("Own channel"), {midi_event(note_on, 5, {}, 3)}, 0)});
+                articulation(4, QStringLiteral("Own channel"), {midi_event(note_on, 5, {}, 3)}, 0),
+                articulation(5, QStringLiteral("Release"), {midi_event(QStringLiteral("Note Off"), 7)})});
     odd_notes.arguments = QStringList{QStringLiteral("--range"), QStringLiteral("all")};
     odd_notes.last = 127;
     odd_notes.on_keys = {{QStringLiteral("output"), 0, QStringLiteral("No MB1")},
                          {QStringLiteral("output"), 127, QStringLiteral("Both")},
-                         {QStringLiteral("output"), 5, QStringLiteral("Own channel [ch 4]")}};
+                         {QStringLiteral("output"), 5, QStringLiteral("Own channel [ch 4]")},
+                         {QStringLiteral("output"), 7, QStringLiteral("Release [Note Off]")}};
     odd_notes.event_rows = 2;
     QTest::newRow("range all; MB1 200 beside the keys, a missing one on C-2, every output") << odd_notes;
 

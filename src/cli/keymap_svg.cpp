@@ -91,6 +91,9 @@ EventsByNote events_by_note(const KeymapModel& model, EventSide side)
 QString label_piece(const MapEvent& event)
 {
     QString piece = event.name;
+    // "Note On" is what a key normally means; the other note statuses say so
+    if (event.status != QLatin1String("Note On"))
+        piece += QStringLiteral(" [%1]").arg(event.status);
     if (!event.channel.isEmpty())
         piece += QStringLiteral(" [ch %1]").arg(event.channel);
     if (event.side == EventSide::switch_event && !event.value.isEmpty() && event.value != QLatin1String("0-127"))

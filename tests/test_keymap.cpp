@@ -243,6 +243,7 @@ struct MapCase {
     int event_rows = 0;
     int cut_labels = 0;
     QString without_output;
+    QMap<int, QString> exact_labels; // output labels that must read exactly so
 };
 
 std::vector<PlistValue> numbered(int count, const std::function<PlistValue(int)>& make)
@@ -367,13 +368,16 @@ void TestKeymap::fixtures_data()
                 articulation(2, QStringLiteral("No MB1"), {midi_event(note_on, {})}),
                 articulation(3, QStringLiteral("Both"), {midi_event(note_on, 127), midi_event(controller, 7)}),
                 articulation(4, QStringLiteral("Own channel"), {midi_event(note_on, 5, {}, 3)}, 0),
-                articulation(5, QStringLiteral("Release"), {midi_event(QStringLiteral("Note Off"), 7)})});
+                articulation(5, QStringLiteral("Release"), {midi_event(QStringLiteral("Note Off"), 7)}),
+                articulation(6, QStringLiteral("Same channel"), {midi_event(note_on, 9, {}, 2)}, 2)});
     odd_notes.arguments = QStringList{QStringLiteral("--range"), QStringLiteral("all")};
     odd_notes.last = 127;
     odd_notes.on_keys = {{QStringLiteral("output"), 0, QStringLiteral("No MB1")},
                          {QStringLiteral("output"), 127, QStringLiteral("Both")},
                          {QStringLiteral("output"), 5, QStringLiteral("Own channel [ch 4]")},
                          {QStringLiteral("output"), 7, QStringLiteral("Release [Note Off]")}};
+    // the channel shows only where it differs from the articulation's own
+    odd_notes.exact_labels = {{9, QStringLiteral("Same channel")}};
     odd_notes.event_rows = 2;
     QTest::newRow("range all; MB1 200 beside the keys, a missing one on C-2, every output") << odd_notes;
 
@@ -407,6 +411,8 @@ void TestKeymap::fixtures()
     QCOMPARE(map.no_keys_text, fixture.on_keys.empty());
     for (const OnKey& expected : fixture.on_keys)
         verify_named(map, expected.side, expected.note, expected.name);
+    for (auto it = fixture.exact_labels.cbegin(); it != fixture.exact_labels.cend(); ++it)
+        QCOMPARE(map.labels.value(QStringLiteral("output")).value(it.key()), it.value());
     QCOMPARE(map.key_conflicts, fixture.conflict_keys);
     QCOMPARE(static_cast<int>(map.conflicts.size()), fixture.conflicts);
     QCOMPARE(map.event_rows.size(), fixture.event_rows);

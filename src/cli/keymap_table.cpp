@@ -1,6 +1,8 @@
 // The table of events beside the keys and the list of conflicts, as rows and as SVG.
 #include "keymap_table.h"
 
+#include "keymap_keyboard.h"
+
 #include "table/midi_vocabulary.h"
 
 #include <algorithm>
@@ -16,7 +18,6 @@ constexpr double LINE_HEIGHT = 17;
 constexpr double CELL_PADDING = 14;
 constexpr double NARROW_MAX = 200;
 constexpr double NAME_COLUMN_MAX = 420;
-const char* const CONFLICT_COLOUR = "#d0021b";
 
 double write_heading(SvgWriter& svg, const QString& text, double left, double y)
 {

@@ -20,6 +20,8 @@ constexpr double MARGIN = 24;
 constexpr double LABEL_FONT = 11;
 constexpr double TEXT_FONT = 12;
 constexpr double LABEL_MAX = 300;
+// conflicting labels are bold, which runs wider
+constexpr double BOLD_WIDER = 1.12;
 constexpr double LEADER = 16;
 constexpr double LINE_HEIGHT = 17;
 
@@ -48,10 +50,11 @@ std::vector<Label> labels_for(const KeymapModel& model, const EventsByNote& by_n
         }
         label.full = pieces.join(QStringLiteral(" \u00b7 "));
         label.shown = label.full;
-        if (text_width(label.full, LABEL_FONT) > LABEL_MAX) {
+        const double font = label.conflict ? LABEL_FONT * BOLD_WIDER : LABEL_FONT;
+        if (text_width(label.full, font) > LABEL_MAX) {
             label.footnote = ++*footnotes;
             const QString mark = QStringLiteral("\u2026 (%1)").arg(label.footnote);
-            const int room = fitting_length(label.full, LABEL_MAX - text_width(mark, LABEL_FONT), LABEL_FONT);
+            const int room = fitting_length(label.full, LABEL_MAX - text_width(mark, font), font);
             label.shown = label.full.left(room).trimmed() + mark;
         }
         labels.push_back(std::move(label));
@@ -63,7 +66,7 @@ double label_room(const std::vector<Label>& labels)
 {
     double room = 2 * LABEL_FONT;
     for (const Label& label : labels)
-        room = std::max(room, text_width(label.shown, LABEL_FONT));
+        room = std::max(room, text_width(label.shown, label.conflict ? LABEL_FONT * BOLD_WIDER : LABEL_FONT));
     return room;
 }
 

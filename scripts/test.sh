@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools libqt5test5
 # the real-window test (X server, window manager, X tools, fonts) and the checks of the installed files
 scripts/install-deps.sh xvfb jwm xdotool wmctrl x11-apps x11-utils fonts-dejavu-core desktop-file-utils appstream
+# the keyboard maps rendered to images: rsvg-convert for SVG and PNG, headless chromium for the HTML page
+scripts/install-deps.sh librsvg2-bin chromium
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
 cmake --build build-test -j"$(nproc)"

@@ -174,6 +174,15 @@ QString loaded_cell_text(int column, const PlistValue& dict)
     return cell_text(*value);
 }
 
+const PlistValue* output_of(const PlistValue& articulation)
+{
+    // an "Output" array gives its first element; an empty one counts as no output at all
+    const PlistValue* output = articulation.find(QStringLiteral("Output"));
+    if (output && output->is_array())
+        output = output->size() > 0 ? &output->at(0) : nullptr;
+    return output;
+}
+
 std::optional<QString> check_document(const PlistValue& root)
 {
     if (!root.is_dict())
@@ -206,9 +215,7 @@ std::optional<QString> check_document(const PlistValue& root)
         const PlistValue* channel = articulation.find(QStringLiteral("MidiChannel"));
         if (channel && !channel_text(*channel))
             return QStringLiteral("The MIDI channel of articulation %1 is not a number").arg(row);
-        const PlistValue* output = articulation.find(QStringLiteral("Output"));
-        if (output && output->is_array())
-            output = output->size() > 0 ? &output->at(0) : nullptr;
+        const PlistValue* output = output_of(articulation);
         const PlistValue* output_channel =
             output && output->is_dict() ? output->find(QStringLiteral("MidiChannel")) : nullptr;
         if (output_channel && !channel_text(*output_channel))

@@ -32,6 +32,10 @@ std::optional<QString> channel_text(const PlistValue& stored);
 // selector columns, whose text depends on their row's type.
 QString loaded_cell_text(int column, const PlistValue& dict);
 
+// The output of an articulation as a load takes it: the first element of an "Output" array, or the "Output"
+// value itself when it is no array; nullptr when "Output" is missing or an empty array.
+const PlistValue* output_of(const PlistValue& articulation);
+
 // Looks for every fault that filling the table from `root` would meet, before the table is touched:
 // a root that is not a dictionary, "Articulations" or "Switches" that is neither an array nor missing, an
 // articulation that is not a dictionary, a "MidiChannel" that is not a number, and a switch that is not a

@@ -107,10 +107,7 @@ std::vector<RowTexts> shown_rows(const PlistValue& root)
         RowTexts& row = rows[static_cast<size_t>(i)];
         for (const int column : {columns::ART_ID, columns::ART_NAME, columns::ART_CH})
             fill_shown(row, column, articulation);
-        // an "Output" array gives its first element; an empty one counts as no output at all
-        const PlistValue* output = articulation.find(QStringLiteral("Output"));
-        if (output && output->is_array())
-            output = output->size() > 0 ? &output->at(0) : nullptr;
+        const PlistValue* output = output_of(articulation);
         if (!output)
             output = &empty_dict();
         if (output->is_dict()) {

@@ -87,10 +87,7 @@ void TableFiller::populate_row(int row, const PlistValue& articulation, const Pl
     fill_cell(row, columns::ART_ID, articulation);
     fill_cell(row, columns::ART_NAME, articulation);
     fill_cell(row, columns::ART_CH, articulation);
-    // an "Output" array gives its first element; an empty one counts as no output at all
-    const PlistValue* output = articulation.find(QStringLiteral("Output"));
-    if (output && output->is_array())
-        output = output->size() > 0 ? &output->at(0) : nullptr;
+    const PlistValue* output = output_of(articulation);
     if (!output)
         output = &empty_dict();
     if (output->is_dict())

@@ -21,6 +21,8 @@ private slots:
     void record_text_reads_like_a_dictionary();
     void channel_texts_data();
     void channel_texts();
+    void saved_channels_data();
+    void saved_channels();
     void document_faults_data();
     void document_faults();
     void pairing_by_id();
@@ -88,6 +90,46 @@ void TestArticulationDocument::channel_texts()
     QFETCH(QString, shown);
     const std::optional<QString> result = channel_text(stored);
     QCOMPARE(result.value_or(QStringLiteral("x")), shown);
+}
+
+void TestArticulationDocument::saved_channels_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored"); // -1: the key is left out
+    QTest::newRow("1 is stored 0") << "1" << 0;
+    QTest::newRow("16 is stored 15") << "16" << 15;
+    QTest::newRow("sign and spaces read") << " +5 " << 4;
+    QTest::newRow("0 is held at 0") << "0" << 0;
+    QTest::newRow("a negative number is held at 0") << "-3" << 0;
+    QTest::newRow("17 is not held at 15") << "17" << 16;
+    QTest::newRow("a text that is no number leaves the key out") << "x" << -1;
+}
+
+// Both channel columns store the shown number minus one, and the stored value loads back as the shown text.
+void TestArticulationDocument::saved_channels()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    RowTexts row;
+    row[columns::ART_NAME] = QStringLiteral("a");
+    row[columns::ART_CH] = shown;
+    row[columns::OUT_MIDI_CH] = shown;
+    QString reason;
+    const std::optional<PlistValue> document = document_from_rows({row}, &reason);
+    QVERIFY(document);
+    const PlistValue& articulation = document->find(QStringLiteral("Articulations"))->at(0);
+    const PlistValue* art_channel = articulation.find(QStringLiteral("MidiChannel"));
+    const PlistValue* output = articulation.find(QStringLiteral("Output"));
+    const PlistValue* out_channel = output ? output->at(0).find(QStringLiteral("MidiChannel")) : nullptr;
+    if (stored < 0) {
+        QVERIFY(!art_channel);
+        QVERIFY(!out_channel);
+        return;
+    }
+    QVERIFY(art_channel && out_channel);
+    QCOMPARE(art_channel->integer_text(), QString::number(stored));
+    QCOMPARE(out_channel->integer_text(), QString::number(stored));
+    QCOMPARE(loaded_cell_text(columns::ART_CH, articulation), QString::number(stored + 1));
 }
 
 void TestArticulationDocument::document_faults_data()

@@ -600,7 +600,7 @@ void TestLoadSave::corpus_round_trip()
 {
     const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
     if (!corpus.exists())
-        QSKIP("the shared corpus of real sets is not here");
+        QSKIP("SKIPPED: the corpus of real sets (../shared/corpus beside the project) is not there");
     const QStringList names = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     for (const QString& name : names) {

@@ -1,6 +1,6 @@
 // The two JSON texts: the indented trace of a loaded document, and the one-line clipboard text's strings.
-#ifndef VELMORA_FILES_JSON_TEXT_H
-#define VELMORA_FILES_JSON_TEXT_H
+#ifndef VELMORA_PLIST_JSON_TEXT_H
+#define VELMORA_PLIST_JSON_TEXT_H
 
 #include "plist/plist_value.h"
 

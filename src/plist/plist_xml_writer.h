@@ -1,6 +1,6 @@
 // Writing a property list as XML, in the exact layout every saved file shows.
-#ifndef VELMORA_FILES_PLIST_XML_WRITER_H
-#define VELMORA_FILES_PLIST_XML_WRITER_H
+#ifndef VELMORA_PLIST_PLIST_XML_WRITER_H
+#define VELMORA_PLIST_PLIST_XML_WRITER_H
 
 #include "plist/plist_value.h"
 

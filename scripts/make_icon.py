@@ -12,7 +12,7 @@ import zlib
 
 ICON_ID = "org.example.Velmora"
 CANVAS = 256
-SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 SAMPLES = 4  # sub-samples per pixel side, for smooth edges
 
 PURPLE = (107, 74, 148, 255)

@@ -7,6 +7,7 @@ build=${1:-build-package}
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies from the executable
 scripts/install-deps.sh cmake make g++ qtbase5-dev qtbase5-dev-tools dpkg-dev file
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVELMORA_BUILD_TESTS=OFF
-cmake --build "$build" -j"$(nproc)" --target velmora
+# everything the package installs: velmora, velmora-cli and its manual
+cmake --build "$build" -j"$(nproc)"
 (cd "$build" && cpack -G DEB)
 ls -1 "$build"/velmora_*.deb

@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
 # Builds Velmora and its tests (installing what they need) and runs every test headless, then once more under
 # the sanitizers.
+#   scripts/test.sh           the full run: format check, every suite, the sanitizer pass, short fuzz runs
+#   scripts/test.sh --quick   day-to-day: builds build-test and runs the core and widget suites that are not
+#                             labelled slow; no format check, sanitizer or fuzz pass
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools libqt5test5
+quick=0
+case "${1:-}" in
+"") ;;
+--quick) quick=1 ;;
+*)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
+scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools libqt5test5 clang-format
+export QT_QPA_PLATFORM=offscreen
+if [ "$quick" -eq 1 ]; then
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
+    cmake --build build-test -j"$(nproc)"
+    (cd build-test && ctest --output-on-failure -j"$(nproc)" -L 'core|gui' -LE slow)
+    exit 0
+fi
 # the real-window test (X server, window manager, X tools, fonts) and the checks of the installed files
 scripts/install-deps.sh xvfb jwm xdotool wmctrl x11-apps x11-utils fonts-dejavu-core desktop-file-utils appstream
-export QT_QPA_PLATFORM=offscreen
+# the keyboard maps rendered to images: rsvg-convert for SVG and PNG, headless chromium for the HTML page
+scripts/install-deps.sh librsvg2-bin chromium
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
+# unformatted code fails the run before anything is built
+cmake --build build-test --target format-check
 cmake --build build-test -j"$(nproc)"
 (cd build-test && ctest --output-on-failure -j"$(nproc)")
 # the same suites again, built with the address, undefined-behaviour and leak sanitizers; any finding is fatal

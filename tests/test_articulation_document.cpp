@@ -21,10 +21,14 @@ private slots:
     void record_text_reads_like_a_dictionary();
     void channel_texts_data();
     void channel_texts();
+    void saved_channels_data();
+    void saved_channels();
     void document_faults_data();
     void document_faults();
     void pairing_by_id();
     void rows_to_document();
+    void channel_rule_on_save_data();
+    void channel_rule_on_save();
 };
 
 void TestArticulationDocument::cell_texts_data()
@@ -101,6 +105,46 @@ void TestArticulationDocument::channel_texts()
     QCOMPARE(result.value_or(QStringLiteral("x")), shown);
 }
 
+void TestArticulationDocument::saved_channels_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored"); // -1: the key is left out
+    QTest::newRow("1 is stored 0") << "1" << 0;
+    QTest::newRow("16 is stored 15") << "16" << 15;
+    QTest::newRow("sign and spaces read") << " +5 " << 4;
+    QTest::newRow("0 is held at 0") << "0" << 0;
+    QTest::newRow("a negative number is held at 0") << "-3" << 0;
+    QTest::newRow("17 is not held at 15") << "17" << 16;
+    QTest::newRow("a text that is no number leaves the key out") << "x" << -1;
+}
+
+// Both channel columns store the shown number minus one, and the stored value loads back as the shown text.
+void TestArticulationDocument::saved_channels()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    RowTexts row;
+    row[columns::ART_NAME] = QStringLiteral("a");
+    row[columns::ART_CH] = shown;
+    row[columns::OUT_MIDI_CH] = shown;
+    QString reason;
+    const std::optional<PlistValue> document = document_from_rows({row}, &reason);
+    QVERIFY(document);
+    const PlistValue& articulation = document->find(QStringLiteral("Articulations"))->at(0);
+    const PlistValue* art_channel = articulation.find(QStringLiteral("MidiChannel"));
+    const PlistValue* output = articulation.find(QStringLiteral("Output"));
+    const PlistValue* out_channel = output ? output->at(0).find(QStringLiteral("MidiChannel")) : nullptr;
+    if (stored < 0) {
+        QVERIFY(!art_channel);
+        QVERIFY(!out_channel);
+        return;
+    }
+    QVERIFY(art_channel && out_channel);
+    QCOMPARE(art_channel->integer_text(), QString::number(stored));
+    QCOMPARE(out_channel->integer_text(), QString::number(stored));
+    QCOMPARE(loaded_cell_text(columns::ART_CH, articulation), QString::number(stored + 1));
+}
+
 void TestArticulationDocument::document_faults_data()
 {
     QTest::addColumn<PlistValue>("root");
@@ -166,6 +210,58 @@ void TestArticulationDocument::rows_to_document()
     row[0] = QStringLiteral("-9223372036854775809");
     QVERIFY(!document_from_rows({row}, &reason));
     QVERIFY(reason.contains(QStringLiteral("-9223372036854775809")));
+}
+
+void TestArticulationDocument::channel_rule_on_save_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // empty: the save fails
+    QTest::newRow("1 stores 0") << 2 << "1"
+                                << "0";
+    QTest::newRow("17 stores 16") << 6 << "17"
+                                  << "16";
+    QTest::newRow("0 stores 0") << 2 << "0"
+                                << "0";
+    QTest::newRow("10 stores 9") << 6 << " +10 "
+                                 << "9";
+    QTest::newRow("2^63+1 stores 2^63") << 2 << "9223372036854775809"
+                                        << "9223372036854775808";
+    // regression: the shown number was range-checked before the minus 1, so 2^64 failed the save
+    QTest::newRow("2^64 stores 2^64-1") << 2 << "18446744073709551616"
+                                        << "18446744073709551615";
+    QTest::newRow("2^64+1 fails") << 6 << "18446744073709551617"
+                                  << "";
+    QTest::newRow("10^30 fails") << 2 << "1000000000000000000000000000000"
+                                 << "";
+    // regression: a number below -2^63 failed the save instead of storing 0
+    QTest::newRow("-2^63-1 stores 0") << 6 << "-9223372036854775809"
+                                      << "0";
+    QTest::newRow("-10^30 stores 0") << 2 << "-1000000000000000000000000000000"
+                                     << "0";
+}
+
+// Channels are stored as the larger of 0 and the shown number minus 1, and only the stored number must fit
+// the file (-2^63..2^64-1).
+void TestArticulationDocument::channel_rule_on_save()
+{
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    RowTexts row;
+    row[1] = QStringLiteral("n");
+    row[static_cast<size_t>(column)] = shown;
+    QString reason;
+    const std::optional<PlistValue> document = document_from_rows({row}, &reason);
+    if (stored.isEmpty()) {
+        QVERIFY(!document);
+        QVERIFY2(reason.contains(QStringLiteral("too large")), qPrintable(reason));
+        return;
+    }
+    QVERIFY2(document, qPrintable(reason));
+    const QString expected = column == 2 ? QStringLiteral("[{'Name': 'n', 'MidiChannel': %1}]")
+                                         : QStringLiteral("[{'Name': 'n', 'Output': [{'MidiChannel': %1}]}]");
+    QCOMPARE(record_text(*document->find(QStringLiteral("Articulations"))), expected.arg(stored));
 }
 
 QTEST_GUILESS_MAIN(TestArticulationDocument)

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace velmora;
@@ -51,6 +52,8 @@ private slots:
     void columns_past_the_last_are_dropped();
     void kinds_must_match_the_target();
     void controller_row_onto_a_note_row();
+    void big_integers_paste_back_exactly_data();
+    void big_integers_paste_back_exactly();
     void rows_are_added_past_the_end();
     void no_rows_are_added_past_128();
     void malformed_internal_data_data();
@@ -267,6 +270,43 @@ void TestClipboard::controller_row_onto_a_note_row()
     // the type lands first and resets the selector to the integer 0, which the copied integer then matches
     QCOMPARE(cell_state(*editor->table, 1, 3), QStringLiteral("str:Controller"));
     QCOMPARE(cell_state(*editor->table, 1, 4), QStringLiteral("str:42"));
+}
+
+void TestClipboard::big_integers_paste_back_exactly_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("2^53") << QVariant(qint64(1) << 53) << "9007199254740992";
+    QTest::newRow("2^63-1") << QVariant(std::numeric_limits<qint64>::max()) << "9223372036854775807";
+    QTest::newRow("2^63") << QVariant::fromValue<qulonglong>(quint64(1) << 63) << "9223372036854775808";
+    QTest::newRow("2^64-1") << QVariant::fromValue<qulonglong>(std::numeric_limits<quint64>::max())
+                            << "18446744073709551615";
+    QTest::newRow("-2^63") << QVariant(std::numeric_limits<qint64>::min()) << "-9223372036854775808";
+}
+
+// A "Controller" selector holding an integer of any size a file can give pastes onto another one as the same
+// number, and the same digits held as a text in a text column paste as that text.
+void TestClipboard::big_integers_paste_back_exactly()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, digits);
+    add_rows(2);
+    for (int row : {0, 1})
+        set_text(row, 3, QStringLiteral("Controller"));
+    editor->table->item(0, 4)->setData(Qt::EditRole, value);
+    set_text(0, 1, digits);
+    QCOMPARE(cell_state(*editor->table, 0, 4), QStringLiteral("int:") + digits);
+    QCOMPARE(cell_state(*editor->table, 1, 4), QStringLiteral("int:0"));
+    select(0, 1, 0, 4);
+    copy();
+    editor->table->clearSelection();
+    select(1, 1, 1, 1);
+
+    paste();
+
+    // regression: 2^63 and 2^64-1 came back from the JSON reader as doubles and the cell was dropped
+    QCOMPARE(cell_state(*editor->table, 1, 4), QStringLiteral("str:") + digits);
+    QCOMPARE(cell_state(*editor->table, 1, 1), QStringLiteral("str:") + digits);
 }
 
 void TestClipboard::rows_are_added_past_the_end()

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using velmora::ClipboardCell;
 using velmora::ClipboardRows;
 using velmora::CopiedCell;
@@ -19,6 +21,10 @@ private slots:
     void malformed_data_is_absent();
     void unusable_objects_are_skipped_data();
     void unusable_objects_are_skipped();
+    void big_integers_read_back_exactly_data();
+    void big_integers_read_back_exactly();
+    void integers_are_read_as_written_data();
+    void integers_are_read_as_written();
 };
 
 void TestClipboardFormat::kind_tags()
@@ -149,6 +155,87 @@ void TestClipboardFormat::unusable_objects_are_skipped()
     QCOMPARE(decoded->at(0).size(), 1);
     QCOMPARE(decoded->at(0).at(0).text, QStringLiteral("kept"));
     QVERIFY(decoded->at(1).isEmpty());
+}
+
+void TestClipboardFormat::big_integers_read_back_exactly_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("2^53") << QVariant(qint64(1) << 53) << "9007199254740992";
+    QTest::newRow("2^53+1") << QVariant((qint64(1) << 53) + 1) << "9007199254740993";
+    QTest::newRow("2^63-1") << QVariant(std::numeric_limits<qint64>::max()) << "9223372036854775807";
+    QTest::newRow("2^63") << QVariant(quint64(1) << 63) << "9223372036854775808";
+    QTest::newRow("2^64-1") << QVariant(std::numeric_limits<quint64>::max()) << "18446744073709551615";
+    QTest::newRow("-2^63") << QVariant(std::numeric_limits<qint64>::min()) << "-9223372036854775808";
+}
+
+// Every integer a cell can hold is written in plain decimal and reads back as the same digits, tagged "int".
+void TestClipboardFormat::big_integers_read_back_exactly()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, digits);
+    const QByteArray encoded = velmora::encode_clipboard({{{value, 4}, {QStringLiteral("after"), 5}}});
+    QCOMPARE(encoded, R"([[{"value": )" + digits.toLatin1() +
+                          R"(, "type": "int", "column": 4}, {"value": "after", "type": "str", "column": 5}]])");
+    const std::optional<ClipboardRows> decoded = velmora::decode_clipboard(encoded);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->size(), 1);
+    // regression: numbers beyond 64-bit signed came back from the JSON reader as doubles and were dropped
+    QCOMPARE(decoded->at(0).size(), 2);
+    QCOMPARE(decoded->at(0).at(0).text, digits);
+    QCOMPARE(decoded->at(0).at(0).type, QStringLiteral("int"));
+    QCOMPARE(decoded->at(0).at(1).text, QStringLiteral("after"));
+}
+
+void TestClipboardFormat::integers_are_read_as_written_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("thirty digits") << QByteArray(
+                                          R"({"value": 123456789012345678901234567890, "type": "int", "column": 1})")
+                                   << "123456789012345678901234567890";
+    QTest::newRow("below -2^63") << QByteArray(R"({"value": -9223372036854775809, "type": "int", "column": 1})")
+                                 << "-9223372036854775809";
+    QTest::newRow("the last of two values wins")
+        << QByteArray(R"({"value": 1, "type": "int", "column": 1, "value": 18446744073709551615})")
+        << "18446744073709551615";
+    QTest::newRow("the last of two values wins, a small one")
+        << QByteArray(R"({"value": 18446744073709551615, "type": "int", "column": 1, "value": 1})") << "1";
+    QTest::newRow("an escaped key") << QByteArray(R"({"\u0076alue": 18446744073709551615, "type": "int", "column": 1})")
+                                    << "18446744073709551615";
+    QTest::newRow("a value nested in another member")
+        << QByteArray(R"({"x": {"value": 5, "y": ["}"]}, "column": 1, "type": "int", "value": 18446744073709551615})")
+        << "18446744073709551615";
+    QTest::newRow("spread over lines") << QByteArray("{\r\n\t\"value\"\n:\t18446744073709551615\n,\"type\":\"int\","
+                                                     "\"column\":1}")
+                                       << "18446744073709551615";
+    QTest::newRow("minus zero") << QByteArray(R"({"value": -0, "type": "int", "column": 1})") << "0";
+    QTest::newRow("a whole number with an exponent")
+        << QByteArray(R"({"value": 1e2, "type": "int", "column": 1})") << "100";
+    QTest::newRow("digits in a string stay a text")
+        << QByteArray(R"({"value": "18446744073709551616", "type": "str", "column": 1})") << "18446744073709551616";
+}
+
+// The digits of each "value" come from the text, each object keeping its own; the objects before it (one with
+// a string full of brackets, quotes and escapes) and after it keep theirs.
+void TestClipboardFormat::integers_are_read_as_written()
+{
+    QFETCH(QByteArray, object);
+    QFETCH(QString, text);
+    const QByteArray data =
+        R"([[{"note": "]}\"[{\\", "value": 18446744073709551614, "type": "int", "column": 0}, )" + object +
+        R"(, {"value": 18446744073709551613, "type": "int", "column": 2}], [], [{"value": 9223372036854775809, )"
+        R"("type": "int", "column": 3}]])";
+    const std::optional<ClipboardRows> decoded = velmora::decode_clipboard(data);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->size(), 3);
+    QCOMPARE(decoded->at(0).size(), 3);
+    QCOMPARE(decoded->at(0).at(0).text, QStringLiteral("18446744073709551614"));
+    QCOMPARE(decoded->at(0).at(1).text, text);
+    QCOMPARE(decoded->at(0).at(1).column, 1);
+    QCOMPARE(decoded->at(0).at(2).text, QStringLiteral("18446744073709551613"));
+    QCOMPARE(decoded->at(2).at(0).text, QStringLiteral("9223372036854775809"));
 }
 
 QTEST_GUILESS_MAIN(TestClipboardFormat)

@@ -1,6 +1,7 @@
 // Faults on disk during a save: a missing folder, a folder and a file that cannot be written, a disk that fills
-// up part-way. Each save answers with its error box, leaves an existing file byte for byte as it was and
-// leaves the window usable.
+// up part-way. Each refused save answers with its error box, leaves an existing file byte for byte as it was
+// (unless it had to be written in place) and leaves the window usable. Also the saves that must not fail: over
+// a writable file in a folder that takes no new file, and through a symbolic link.
 #include "base/console.h"
 #include "base/dialogs.h"
 #include "app/plist_editor.h"
@@ -74,14 +75,21 @@ private slots:
     void cleanup();
 
     void save_into_a_missing_folder();
-    void save_into_a_folder_without_write_permission_data();
-    void save_into_a_folder_without_write_permission();
+    void save_a_new_file_into_a_folder_without_write_permission();
+    void save_over_a_file_in_a_folder_without_write_permission();
+    void refused_text_leaves_a_file_saved_in_place_whole();
     void save_over_a_read_only_file();
     void save_onto_a_full_disk();
+    void save_in_place_onto_a_full_disk();
+    void save_through_a_symbolic_link_data();
+    void save_through_a_symbolic_link();
 
 private:
     bool save(const QString& path);
     QString make_unwritable(const QString& path);
+    QString make_locked_folder(const QString& name);
+    QString mount_small_disk(const QString& options);
+    void expect_saved(const QString& target, const QString& written);
     void expect_refused_save(const QString& target, const QString& folder, const QStringList& files);
     void check_still_usable();
 
@@ -192,26 +200,85 @@ void TestDiskFaults::save_into_a_missing_folder()
     check_still_usable();
 }
 
-void TestDiskFaults::save_into_a_folder_without_write_permission_data()
+// A folder `name` holding set.plist (OLD_CONTENT, writable) that takes no new file; gives its path, or the
+// empty text when the machine cannot set that up (the test is then skipped).
+QString TestDiskFaults::make_locked_folder(const QString& name)
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("replacing a file in it") << QStringLiteral("set.plist");
-    QTest::newRow("making a new file in it") << QStringLiteral("new.plist");
+    const QString folder = dir->filePath(name);
+    if (!QDir().mkpath(folder) || !write_file(folder + QStringLiteral("/set.plist"), OLD_CONTENT))
+        return QString();
+    const QString error = make_unwritable(folder);
+    if (!error.isEmpty()) {
+        qWarning("cannot take write access away from a folder here: %s", qPrintable(error));
+        return QString();
+    }
+    if (write_file(folder + QStringLiteral("/probe"), "x")) {
+        qWarning("a folder without write access still takes new files here");
+        return QString();
+    }
+    return folder;
 }
 
-void TestDiskFaults::save_into_a_folder_without_write_permission()
+// Mounts a small tmpfs with `options` in the temporary folder; gives its path, or the empty text (and a
+// warning) where it cannot (it needs root).
+QString TestDiskFaults::mount_small_disk(const QString& options)
 {
-    QFETCH(QString, name);
-    const QString folder = dir->filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(write_file(folder + QStringLiteral("/set.plist"), OLD_CONTENT));
-    const QString error = make_unwritable(folder);
-    if (!error.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("cannot take write access away from a folder here: ") + error));
-    if (write_file(folder + QStringLiteral("/probe"), "x"))
-        QSKIP("a folder without write access still takes new files here");
-    expect_refused_save(folder + QLatin1Char('/') + name, folder, {QStringLiteral("set.plist")});
+#ifdef Q_OS_LINUX
+    const QString disk = dir->filePath(QStringLiteral("small-disk"));
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, options.toLatin1().constData()) != 0) {
+        qWarning("cannot mount a tmpfs here (it needs root): %s", qPrintable(error_text()));
+        return QString();
+    }
+    mount_points.append(disk);
+    return disk;
+#else
+    Q_UNUSED(options);
+    qWarning("a small disk is mounted for this test on Linux only");
+    return QString();
+#endif
+}
+
+// The save to `target` succeeds with the success dialog and the new title, and `written` (the file itself,
+// or a symbolic link's target) holds the saved document.
+void TestDiskFaults::expect_saved(const QString& target, const QString& written)
+{
+    dialogs::clear_shown();
+    QVERIFY(save(target));
+    QCOMPARE(dialogs::shown().last().kind, QStringLiteral("dialog"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Velmora - ") + QFileInfo(target).fileName());
+    const QByteArray content = read_all(written);
+    QVERIFY2(content.startsWith("<?xml") && content.endsWith("</plist>\n"), content.constData());
+    QVERIFY(content.contains("<string>" + QFileInfo(target).fileName().toUtf8() + "</string>"));
+}
+
+void TestDiskFaults::save_a_new_file_into_a_folder_without_write_permission()
+{
+    const QString folder = make_locked_folder(QStringLiteral("locked"));
+    if (folder.isEmpty())
+        QSKIP("no folder without write access here (see the warning)");
+    expect_refused_save(folder + QStringLiteral("/new.plist"), folder, {QStringLiteral("set.plist")});
     check_still_usable();
+}
+
+void TestDiskFaults::save_over_a_file_in_a_folder_without_write_permission()
+{
+    const QString folder = make_locked_folder(QStringLiteral("locked"));
+    if (folder.isEmpty())
+        QSKIP("no folder without write access here (see the warning)");
+    // regression: the save needed a temporary file beside the target and failed here
+    expect_saved(folder + QStringLiteral("/set.plist"), folder + QStringLiteral("/set.plist"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({"set.plist"}));
+}
+
+void TestDiskFaults::refused_text_leaves_a_file_saved_in_place_whole()
+{
+    const QString folder = make_locked_folder(QStringLiteral("locked"));
+    if (folder.isEmpty())
+        QSKIP("no folder without write access here (see the warning)");
+    editor->table->item(0, 1)->setText(QStringLiteral("a\u0001b"));
+    expect_refused_save(folder + QStringLiteral("/set.plist"), folder, {QStringLiteral("set.plist")});
 }
 
 void TestDiskFaults::save_over_a_read_only_file()
@@ -230,11 +297,9 @@ void TestDiskFaults::save_over_a_read_only_file()
 void TestDiskFaults::save_onto_a_full_disk()
 {
 #ifdef Q_OS_LINUX
-    const QString disk = dir->filePath(QStringLiteral("small-disk"));
-    QVERIFY(QDir().mkpath(disk));
-    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a 64 KB tmpfs here (it needs root): ") + error_text()));
-    mount_points.append(disk);
+    const QString disk = mount_small_disk(QStringLiteral("size=64k"));
+    if (disk.isEmpty())
+        QSKIP("cannot mount a 64 KB tmpfs here (see the warning)");
     QVERIFY(write_file(disk + QStringLiteral("/set.plist"), OLD_CONTENT));
     // about 300 KB of XML: the disk fills up part-way through the text
     while (editor->table->rowCount() < 128)
@@ -252,6 +317,63 @@ void TestDiskFaults::save_onto_a_full_disk()
 #else
     QSKIP("a small disk is mounted for this test on Linux only");
 #endif
+}
+
+void TestDiskFaults::save_in_place_onto_a_full_disk()
+{
+    // one inode for the root folder and one for the file: no temporary file can be made beside it
+    const QString disk = mount_small_disk(QStringLiteral("size=64k,nr_inodes=2"));
+    if (disk.isEmpty())
+        QSKIP("cannot mount a 64 KB tmpfs here (see the warning)");
+    const QString target = disk + QStringLiteral("/set.plist");
+    QVERIFY(write_file(target, OLD_CONTENT));
+    if (write_file(disk + QStringLiteral("/probe"), "x"))
+        QSKIP("the small disk still takes a second file here");
+    // about 300 KB of XML: the disk fills up part-way through the text written in place
+    while (editor->table->rowCount() < 128)
+        editor->add_row();
+    for (int row = 0; row < editor->table->rowCount(); ++row)
+        editor->table->item(row, 1)->setText(QString(2000, QLatin1Char('n')));
+    dialogs::clear_shown();
+    QVERIFY(!save(target));
+    QCOMPARE(dialogs::shown().size(), 2);
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QVERIFY2(dialogs::shown().at(1).text == QStringLiteral("Failed to save file: ") + full,
+             qPrintable(dialogs::shown().at(1).text));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Velmora - Untitled"));
+    // written in place: the file holds the start of the text, up to the fault
+    QVERIFY(read_all(target).startsWith("<?xml"));
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"set.plist"}));
+}
+
+void TestDiskFaults::save_through_a_symbolic_link_data()
+{
+    QTest::addColumn<bool>("locked"); // the target's folder takes no new file
+    QTest::newRow("target in a writable folder") << false;
+    QTest::newRow("target in a folder without write permission") << true;
+}
+
+// The link stays a link, pointing where it did, and its target gets the document.
+void TestDiskFaults::save_through_a_symbolic_link()
+{
+    QFETCH(bool, locked);
+    QString folder = dir->filePath(QStringLiteral("real"));
+    if (locked) {
+        folder = make_locked_folder(QStringLiteral("real"));
+        if (folder.isEmpty())
+            QSKIP("no folder without write access here (see the warning)");
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(write_file(folder + QStringLiteral("/set.plist"), OLD_CONTENT));
+    }
+    const QString target = folder + QStringLiteral("/set.plist");
+    const QString link = dir->filePath(QStringLiteral("link.plist"));
+    QVERIFY(QFile::link(target, link));
+    expect_saved(link, target);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({"set.plist"}));
 }
 
 QTEST_MAIN(TestDiskFaults)

@@ -500,6 +500,7 @@ void TestLoadSave::save_faults_data()
     QTest::newRow("control character in a name") << 1 << QStringLiteral("a\u0001b") << "old.plist";
     QTest::newRow("thirty digits in Art ID") << 0 << QStringLiteral("123456789012345678901234567890") << "old.plist";
     QTest::newRow("2^64 in Switch ID") << 14 << QStringLiteral("18446744073709551616") << "old.plist";
+    QTest::newRow("2^64+1 in Out Midi CH") << 6 << QStringLiteral("18446744073709551617") << "old.plist";
     QTest::newRow("folder that does not exist") << 1 << QStringLiteral("fine") << "missing/new.plist";
 }
 
@@ -599,7 +600,7 @@ void TestLoadSave::corpus_round_trip()
 {
     const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
     if (!corpus.exists())
-        QSKIP("the shared corpus of real sets is not here");
+        QSKIP("SKIPPED: the corpus of real sets (../shared/corpus beside the project) is not there");
     const QStringList names = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     for (const QString& name : names) {

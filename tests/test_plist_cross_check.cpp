@@ -101,7 +101,7 @@ void TestPlistCrossCheck::corpus_twins_read_alike()
     const QDir xml_dir(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
     const QDir binary_dir(QStringLiteral(VELMORA_CORPUS_DIR "/real-binary"));
     if (!xml_dir.exists() || !binary_dir.exists())
-        QSKIP("The corpus of real sets (../shared/corpus) is not present");
+        QSKIP("SKIPPED: the corpus of real sets (../shared/corpus beside the project) is not there");
     const QStringList names = xml_dir.entryList({QStringLiteral("*.plist")}, QDir::Files);
     QVERIFY(!names.isEmpty());
     for (const QString& name : names) {

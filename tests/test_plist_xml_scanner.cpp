@@ -142,7 +142,7 @@ void TestPlistXmlScanner::corpus_files_are_scanned_as_the_full_reader_reads_them
     const QDir real(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
     const QStringList names = real.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
-        QSKIP("the corpus of real sets (../shared/corpus beside the project) is not there");
+        QSKIP("SKIPPED: the corpus of real sets (../shared/corpus beside the project) is not there");
     for (const QString& name : names) {
         const QByteArray content = read_all(real.filePath(name));
         const std::optional<PlistValue> scanned = velmora::scan_plist_xml(content);

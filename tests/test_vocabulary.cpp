@@ -19,7 +19,6 @@ private slots:
     void status_lists();
     void selector_kinds_data();
     void selector_kinds();
-    void channels();
     void read_int_data();
     void read_int();
     void read_int_clamped_data();
@@ -112,14 +111,6 @@ void TestVocabulary::selector_kinds()
     QFETCH(int, kind);
     const std::optional<QString> value = has_type ? std::optional<QString>(status) : std::nullopt;
     QCOMPARE(int(selector_kind(value)), kind);
-}
-
-void TestVocabulary::channels()
-{
-    QCOMPARE(channel_stored_from_shown(1), 0LL);
-    QCOMPARE(channel_stored_from_shown(16), 15LL);
-    QCOMPARE(channel_shown_from_stored(0), 1LL);
-    QCOMPARE(channel_shown_from_stored(15), 16LL);
 }
 
 void TestVocabulary::read_int_data()

@@ -96,6 +96,28 @@ void PlistEditor::create_buttons(QHBoxLayout* layout)
                                 batch_button, apply_first_button, mode_button})
         layout->addWidget(button);
     layout->addStretch(1);
+    set_button_tips();
+}
+
+void PlistEditor::set_button_tips()
+{
+    new_set_button->setToolTip(QStringLiteral("Start again with one default row (asks first when the table holds "
+                                              "rows)"));
+    load_button->setToolTip(QStringLiteral("Open an articulation set (XML or binary property list) into the table"));
+    save_button->setToolTip(QStringLiteral("Write the whole table as an XML property list under a name you choose"));
+    add_row_button->setToolTip(QStringLiteral("Add a default row at the end of the table; stops at %1 rows, one "
+                                              "for each MIDI note")
+                                   .arg(DEFAULT_ROW_LIMIT));
+    remove_row_button->setToolTip(QStringLiteral("Remove the rows of the selected cells, or the last row when "
+                                                 "nothing is selected"));
+    batch_button->setToolTip(QStringLiteral("Number the selected column downwards from its top cell"));
+    apply_first_button->setToolTip(QStringLiteral("Write the first cell you selected into every selected cell"));
+    // the less used columns by their headers, so the tip never disagrees with the table
+    QStringList less_used;
+    for (const int column : hidden_columns)
+        less_used.append(COLUMN_HEADERS.at(column));
+    mode_button->setToolTip(QStringLiteral("Show or hide the less used columns: ") +
+                            less_used.join(QStringLiteral(", ")));
 }
 
 QPushButton* PlistEditor::create_button(const QString& text, void (PlistEditor::*slot)())
@@ -108,7 +130,7 @@ QPushButton* PlistEditor::create_button(const QString& text, void (PlistEditor::
 void PlistEditor::create_table()
 {
     table = new CustomTableWidget(this);
-    table->setColumnCount(COLUMN_HEADERS.size());
+    table->setColumnCount(COLUMN_COUNT);
     table->setHorizontalHeaderLabels(COLUMN_HEADERS);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(table, &QTableWidget::itemSelectionChanged, this, &PlistEditor::on_selection_changed);
@@ -122,27 +144,27 @@ void PlistEditor::setup_delegates()
 {
     status_delegate = new ComboBoxDelegate(table);
     status_delegate->set_items(STATUS_OPTIONS);
-    table->setItemDelegateForColumn(3, status_delegate);
-    table->setItemDelegateForColumn(7, status_delegate);
+    for (int column : TYPE_COLUMNS)
+        table->setItemDelegateForColumn(column, status_delegate);
 
     out_selector_delegate = new DependentComboBoxDelegate(table);
-    out_selector_delegate->parent_column = 3;
-    table->setItemDelegateForColumn(4, out_selector_delegate);
+    out_selector_delegate->parent_column = type_column_for(columns::OUT_SELECTOR);
+    table->setItemDelegateForColumn(columns::OUT_SELECTOR, out_selector_delegate);
 
     switch_selector_delegate = new DependentComboBoxDelegate(table);
-    switch_selector_delegate->parent_column = 7;
-    table->setItemDelegateForColumn(8, switch_selector_delegate);
+    switch_selector_delegate->parent_column = type_column_for(columns::SWITCH_SELECTOR);
+    table->setItemDelegateForColumn(columns::SWITCH_SELECTOR, switch_selector_delegate);
 
     switch_mode_delegate = new ComboBoxDelegate(table);
     switch_mode_delegate->set_items(SWITCH_MODE_OPTIONS);
-    table->setItemDelegateForColumn(9, switch_mode_delegate);
+    table->setItemDelegateForColumn(columns::SWITCH_MODE, switch_mode_delegate);
 
     midi_channel_delegate = new RangedIntDelegate(MIDI_CHANNEL_MIN, MIDI_CHANNEL_MAX, table);
-    table->setItemDelegateForColumn(2, midi_channel_delegate);
-    table->setItemDelegateForColumn(6, midi_channel_delegate);
+    for (int column : CHANNEL_COLUMNS)
+        table->setItemDelegateForColumn(column, midi_channel_delegate);
 
     value_delegate = new RangedIntDelegate(MIDI_VALUE_MIN, MIDI_VALUE_MAX, table);
-    for (int column : {5, 10, 11})
+    for (int column : VALUE_COLUMNS)
         table->setItemDelegateForColumn(column, value_delegate);
 }
 
@@ -255,17 +277,20 @@ void PlistEditor::set_default_values(int row)
 {
     const QString number = QString::number(row + 1);
     const QString identifier = QString::number(1000 + row + 1);
-    const QString note = MIDI_NOTES.at(row);
-    const QString status = STATUS_OPTIONS.at(0);
-    const QStringList values = {number,    QStringLiteral("Articulation ") + number,
-                                QString(), status,
-                                note,      QString(),
-                                QString(), status,
-                                note,      QString(),
-                                QString(), QString(),
-                                QString(), identifier,
-                                identifier};
-    for (int column = 0; column < values.size(); ++column)
+    // every cell gets an item holding a text, the empty ones too
+    QStringList values;
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        values.append(QString());
+    values[columns::ART_ID] = number;
+    values[columns::ART_NAME] = QStringLiteral("Articulation ") + number;
+    for (int column : TYPE_COLUMNS)
+        values[column] = STATUS_OPTIONS.at(0);
+    for (int column : SELECTOR_COLUMNS)
+        values[column] = MIDI_NOTES.at(row);
+    values[columns::ID] = identifier;
+    values[columns::SWITCH_ID] = identifier;
+    // placed in column order, so each type cell stands before its selector
+    for (int column = 0; column < COLUMN_COUNT; ++column)
         table->setItem(row, column, new QTableWidgetItem(values.at(column)));
 }
 

@@ -2,6 +2,8 @@
 #ifndef VELMORA_APP_PLIST_EDITOR_H
 #define VELMORA_APP_PLIST_EDITOR_H
 
+#include "table/columns.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -42,8 +44,9 @@ public:
     CustomTableWidget* table = nullptr;
     bool advanced_mode = false;
     bool debug_mode = false;
-    const QList<int> hidden_columns = {2, 9, 10, 11, 12};
-    const QList<int> always_hidden_columns = {13, 14};
+    // the advanced group, shown only in advanced mode, and the debug group, shown only in debug mode
+    const QList<int> hidden_columns = QList<int>(ADVANCED_COLUMNS.begin(), ADVANCED_COLUMNS.end());
+    const QList<int> always_hidden_columns = QList<int>(DEBUG_COLUMNS.begin(), DEBUG_COLUMNS.end());
     QShortcut* copy_shortcut = nullptr;
     QShortcut* paste_shortcut = nullptr;
     QShortcut* debug_shortcut = nullptr;
@@ -82,6 +85,7 @@ private:
     void init_ui();
     void create_buttons(QHBoxLayout* layout);
     QPushButton* create_button(const QString& text, void (PlistEditor::*slot)());
+    void set_button_tips();
     void create_table();
     QLabel* create_footer();
     void setup_delegates();

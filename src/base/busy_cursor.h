@@ -1,6 +1,6 @@
 // The wait cursor shown while a load, a save or a bulk tool runs, restored on every way out of it.
-#ifndef VELMORA_APP_BUSY_CURSOR_H
-#define VELMORA_APP_BUSY_CURSOR_H
+#ifndef VELMORA_BASE_BUSY_CURSOR_H
+#define VELMORA_BASE_BUSY_CURSOR_H
 
 #include "base/console.h"
 

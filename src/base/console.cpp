@@ -1,5 +1,5 @@
 // Writes the console trace to standard output, or to a list while a test captures it. Lines of a long
-// action go out in blocks: a load of 10,000 rows writes some 300,000 lines, one system call each otherwise.
+// action go out in blocks instead of one system call each.
 #include "console.h"
 
 #include <cstdio>
@@ -57,6 +57,14 @@ bool stdout_is_terminal()
     return terminal;
 }
 
+// Ends a line held in `pending`: it goes out at once outside a batch, when the block is full and on a
+// terminal; inside a batch it waits for the block to fill or the batch to end.
+void end_line()
+{
+    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
+        flush_console();
+}
+
 } // namespace
 
 void console_line(const QString& line)
@@ -68,8 +76,7 @@ void console_line(const QString& line)
     }
     append_utf8(line);
     pending.push_back('\n');
-    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
-        flush_console();
+    end_line();
 }
 
 void console_line(const QByteArray& utf8)
@@ -87,8 +94,7 @@ void console_line(const QByteArray& utf8)
         pending.append(utf8.constData(), static_cast<size_t>(utf8.size()));
         pending.push_back('\n');
     }
-    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
-        flush_console();
+    end_line();
 }
 
 void console_cell_line(QLatin1String head, int row, int column, const QString& value)
@@ -105,8 +111,7 @@ void console_cell_line(QLatin1String head, int row, int column, const QString& v
     pending.append(": ");
     append_utf8(value);
     pending.push_back('\n');
-    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
-        flush_console();
+    end_line();
 }
 
 void flush_console()

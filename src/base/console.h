@@ -1,6 +1,6 @@
 // The console trace: one plain line at a time on standard output.
-#ifndef VELMORA_APP_CONSOLE_H
-#define VELMORA_APP_CONSOLE_H
+#ifndef VELMORA_BASE_CONSOLE_H
+#define VELMORA_BASE_CONSOLE_H
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The one seam through which the program opens file dialogs, message boxes and its own modal dialogs.
 // A test (or a benchmark) switches it to answer from presets, so nothing ever blocks on a modal window.
-#ifndef VELMORA_APP_DIALOGS_H
-#define VELMORA_APP_DIALOGS_H
+#ifndef VELMORA_BASE_DIALOGS_H
+#define VELMORA_BASE_DIALOGS_H
 
 #include <QList>
 #include <QMessageBox>

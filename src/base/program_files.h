@@ -1,6 +1,6 @@
 // Where the program finds its own files (the support image).
-#ifndef VELMORA_APP_PROGRAM_FILES_H
-#define VELMORA_APP_PROGRAM_FILES_H
+#ifndef VELMORA_BASE_PROGRAM_FILES_H
+#define VELMORA_BASE_PROGRAM_FILES_H
 
 #include <QString>
 

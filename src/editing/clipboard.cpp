@@ -2,6 +2,7 @@
 #include "clipboard.h"
 
 #include "editing/clipboard_format.h"
+#include "table/columns.h"
 #include "table/int_text.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ void paste_names(QTableWidget& table, int start_row, const QString& text, const 
             if (row >= table.rowCount())
                 return;
         }
-        table.setItem(row, 1, new QTableWidgetItem(lines.at(i)));
+        table.setItem(row, columns::ART_NAME, new QTableWidgetItem(lines.at(i)));
     }
 }
 
@@ -83,7 +84,7 @@ void paste_text(QTableWidget& table, const QString& text, const std::function<vo
     const QList<QTableWidgetSelectionRange> ranges = table.selectedRanges();
     if (ranges.isEmpty())
         return;
-    if (ranges.first().leftColumn() == 1)
+    if (ranges.first().leftColumn() == columns::ART_NAME)
         paste_names(table, ranges.first().topRow(), text, add_row);
     else
         paste_value(table, ranges, text);

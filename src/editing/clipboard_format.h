@@ -23,7 +23,7 @@ struct CopiedCell {
 // One cell read back from the clipboard.
 struct ClipboardCell {
     QString type;   // the kind tag as copied ("str", "int", "NoneType"; any other text matches no cell)
-    QString text;   // what a paste writes: the string, an integer in decimal, or the empty text for null
+    QString text;   // what a paste writes: the string, an integer's exact digits, or the empty text for null
     int column = 0; // the column it was copied from
 };
 
@@ -40,7 +40,8 @@ QByteArray encode_clipboard(const QList<QList<CopiedCell>>& rows);
 // Reads the clipboard data back. Fails with nullopt ("absent") when the data is not UTF-8 JSON whose top
 // level is an array of arrays of objects. An object lacking one of its three members, or holding one of the
 // wrong kind ("value" not a string, integer or null; "type" not a string; "column" not an integer that fits
-// an int), is left out of its row; the row array itself keeps its position.
+// an int), is left out of its row; the row array itself keeps its position. An integer "value" gives its
+// digits exactly, at any width (2^64-1 and beyond included).
 std::optional<ClipboardRows> decode_clipboard(const QByteArray& data);
 
 } // namespace velmora

@@ -19,28 +19,6 @@ qint64 floored_mod(qint64 dividend, qint64 divisor)
 
 } // namespace
 
-BatchRule batch_rule(int column)
-{
-    switch (column) {
-    case 0:
-    case 13:
-    case 14:
-        return BatchRule::unbounded;
-    case 2:
-    case 6:
-        return BatchRule::channel;
-    case 5:
-    case 10:
-    case 11:
-        return BatchRule::value;
-    case 4:
-    case 8:
-        return BatchRule::note;
-    default:
-        return BatchRule::refused;
-    }
-}
-
 std::optional<qint64> counted_value(BatchRule rule, qint64 start, qint64 offset)
 {
     if (offset < 0)

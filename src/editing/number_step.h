@@ -1,7 +1,9 @@
-// The counting rules of Batch Increase: which columns count how, the value of each row of a run, and
-// the start note of a note step. Pure functions on plain values.
+// The counting rules of Batch Increase: the value of each row of a run and the start note of a note step
+// (which column counts how is part of the column definition, table/columns.h). Pure functions on plain values.
 #ifndef VELMORA_EDITING_NUMBER_STEP_H
 #define VELMORA_EDITING_NUMBER_STEP_H
+
+#include "table/columns.h"
 
 #include <QList>
 #include <QString>
@@ -10,13 +12,6 @@
 #include <optional>
 
 namespace velmora {
-
-// How Batch Increase treats a column.
-enum class BatchRule { unbounded, channel, value, note, refused };
-
-// The rule of a table column: 0, 13, 14 unbounded; 2, 6 channel; 5, 10, 11 value; 4, 8 note; any other
-// column (1, 3, 7, 9, 12, or one outside 0..14) refused.
-BatchRule batch_rule(int column);
 
 // The number written `offset` rows (>= 0) below a top cell holding `start`, for the three integer rules:
 // unbounded gives start + offset; channel cycles through 1..16 (floored modulo, so negative starts cycle

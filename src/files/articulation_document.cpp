@@ -127,6 +127,36 @@ QString shown_channel_digits(const PlistValue& stored)
     return digits;
 }
 
+// The integer of plain decimal `digits` (as read_int_digits gives them, any width), or nullopt and `reason`
+// (when still empty) when it lies outside what the file holds, -2^63 to 2^64-1.
+std::optional<PlistValue> file_integer(const QString& digits, QString* reason)
+{
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    bool fits = false;
+    const quint64 magnitude = digits.mid(negative ? 1 : 0).toULongLong(&fits);
+    if (!fits || (negative && magnitude > (quint64(1) << 63))) {
+        if (reason && reason->isEmpty())
+            *reason = integer_range_reason(digits);
+        return std::nullopt;
+    }
+    return PlistValue::make_integer(negative, magnitude);
+}
+
+// Plain decimal digits of a positive number, less one ("1000" gives "999", "1" gives "0").
+QString decremented(const QString& digits)
+{
+    QString out = digits;
+    int i = out.size() - 1;
+    while (out.at(i) == QLatin1Char('0')) {
+        out[i] = QLatin1Char('9');
+        --i;
+    }
+    out[i] = QChar(out.at(i).unicode() - 1);
+    if (out.size() > 1 && out.at(0) == QLatin1Char('0'))
+        out.remove(0, 1);
+    return out;
+}
+
 const PlistValue* array_or_null(const PlistValue& root, const QString& key, bool* wrong_kind)
 {
     const PlistValue* value = root.find(key);
@@ -177,6 +207,25 @@ std::optional<QString> channel_text(const PlistValue& stored)
     }
 }
 
+QString loaded_cell_text(int column, const PlistValue& dict)
+{
+    const PlistValue* value = dict.find(file_key(column));
+    if (!value)
+        return QString();
+    if (COLUMNS[static_cast<size_t>(column)].form == CellForm::channel)
+        return channel_text(*value).value_or(QString());
+    return cell_text(*value);
+}
+
+const PlistValue* output_of(const PlistValue& articulation)
+{
+    // an "Output" array gives its first element; an empty one counts as no output at all
+    const PlistValue* output = articulation.find(QStringLiteral("Output"));
+    if (output && output->is_array())
+        output = output->size() > 0 ? &output->at(0) : nullptr;
+    return output;
+}
+
 std::optional<QString> check_document(const PlistValue& root)
 {
     if (!root.is_dict())
@@ -209,9 +258,7 @@ std::optional<QString> check_document(const PlistValue& root)
         const PlistValue* channel = articulation.find(QStringLiteral("MidiChannel"));
         if (channel && !channel_text(*channel))
             return QStringLiteral("The MIDI channel of articulation %1 is not a number").arg(row);
-        const PlistValue* output = articulation.find(QStringLiteral("Output"));
-        if (output && output->is_array())
-            output = output->size() > 0 ? &output->at(0) : nullptr;
+        const PlistValue* output = output_of(articulation);
         const PlistValue* output_channel =
             output && output->is_dict() ? output->find(QStringLiteral("MidiChannel")) : nullptr;
         if (output_channel && !channel_text(*output_channel))
@@ -262,16 +309,7 @@ std::optional<PlistValue> safe_int(const std::optional<QString>& cell, QString* 
     const std::optional<QString> digits = read_int_digits(*cell);
     if (!digits)
         return std::nullopt;
-    const bool negative = digits->startsWith(QLatin1Char('-'));
-    bool fits = false;
-    const quint64 magnitude = digits->mid(negative ? 1 : 0).toULongLong(&fits);
-    // the file holds integers from -2^63 to 2^64-1
-    if (!fits || (negative && magnitude > (quint64(1) << 63))) {
-        if (reason && reason->isEmpty())
-            *reason = integer_range_reason(*digits);
-        return std::nullopt;
-    }
-    return PlistValue::make_integer(negative, magnitude);
+    return file_integer(*digits, reason);
 }
 
 } // namespace velmora
@@ -280,26 +318,49 @@ namespace velmora {
 
 namespace {
 
-// Channels are shown 1-16 and stored 0-15: the larger of 0 and the shown number minus 1.
+// Channels are shown 1-16 and stored 0-15: the larger of 0 and the shown number minus 1, taken of the number
+// as shown, whatever its width; only the stored number must fit the file (a shown 2^64 stores 2^64-1, and
+// any number below 1 stores 0).
 std::optional<PlistValue> stored_channel(const std::optional<QString>& cell, QString* reason)
 {
-    const std::optional<PlistValue> shown = safe_int(cell, reason);
+    if (!cell || cell->isEmpty())
+        return std::nullopt;
+    const std::optional<QString> shown = read_int_digits(*cell);
     if (!shown)
         return std::nullopt;
-    if (shown->integer_negative() || shown->integer_magnitude() == 0)
+    if (shown->startsWith(QLatin1Char('-')) || *shown == QLatin1String("0"))
         return PlistValue::make_integer(0);
-    return PlistValue::make_integer(false, shown->integer_magnitude() - 1);
+    return file_integer(decremented(*shown), reason);
 }
 
 // "MB1" by the row's status: a note position under a note status, an integer under "Controller", else none.
-std::optional<PlistValue> first_data_byte(const RowTexts& row, int type_column, QString* reason)
+std::optional<PlistValue> first_data_byte(const RowTexts& row, int selector_column, QString* reason)
 {
-    const QString status = row[static_cast<size_t>(type_column)].value_or(QString());
-    const std::optional<QString>& selector = row[static_cast<size_t>(type_column + 1)];
+    const QString status = row[static_cast<size_t>(type_column_for(selector_column))].value_or(QString());
+    const std::optional<QString>& selector = row[static_cast<size_t>(selector_column)];
     if (is_note_status(status))
         return safe_int(selector, reason, &MIDI_NOTES);
     if (is_controller_status(status))
         return safe_int(selector, reason);
+    return std::nullopt;
+}
+
+// The value a save writes for the row's cell of `column`, in the form the column defines; nullopt leaves the
+// key out. The first integer that does not fit the file sets `reason`.
+std::optional<PlistValue> saved_value(const RowTexts& row, int column, QString* reason)
+{
+    const std::optional<QString>& cell = row[static_cast<size_t>(column)];
+    switch (COLUMNS[static_cast<size_t>(column)].form) {
+    case CellForm::text:
+    case CellForm::status:
+        return safe_str(cell);
+    case CellForm::integer:
+        return safe_int(cell, reason);
+    case CellForm::channel:
+        return stored_channel(cell, reason);
+    case CellForm::selector:
+        return first_data_byte(row, column, reason);
+    }
     return std::nullopt;
 }
 
@@ -343,33 +404,26 @@ std::optional<PlistValue> document_from_rows(const std::vector<RowTexts>& rows, 
     articulations.reserve(static_cast<int>(rows.size()));
     switches.reserve(static_cast<int>(rows.size()));
     for (const RowTexts& row : rows) {
+        // the articulation's keys in the order the file has them; its output goes before its symbol
         DictBuilder articulation;
-        articulation.add_if_not_empty(QStringLiteral("ArticulationID"), safe_int(row[0], &fault));
-        articulation.add_if_not_empty(QStringLiteral("Name"), safe_str(row[1]));
-        articulation.add_if_not_empty(QStringLiteral("MidiChannel"), stored_channel(row[2], &fault));
-        articulation.add_if_not_empty(QStringLiteral("ID"), safe_int(row[13], &fault));
+        for (const int column : {columns::ART_ID, columns::ART_NAME, columns::ART_CH, columns::ID})
+            articulation.add_if_not_empty(file_key(column), saved_value(row, column, &fault));
         DictBuilder output;
-        output.add_if_not_empty(QStringLiteral("Status"), safe_str(row[3]));
-        output.add_if_not_empty(QStringLiteral("MB1"), first_data_byte(row, 3, &fault));
-        output.add_if_not_empty(QStringLiteral("ValueLow"), safe_int(row[5], &fault));
-        output.add_if_not_empty(QStringLiteral("MidiChannel"), stored_channel(row[6], &fault));
+        for (const int column : OUTPUT_COLUMNS)
+            output.add_if_not_empty(file_key(column), saved_value(row, column, &fault));
         PlistValue output_dict = output.take();
         if (output_dict.size() > 0) {
             PlistValue output_list = PlistValue::make_array();
             output_list.append(std::move(output_dict));
             articulation.add_if_not_empty(QStringLiteral("Output"), std::move(output_list));
         }
-        articulation.add_if_not_empty(QStringLiteral("Symbol"), safe_str(row[12]));
+        articulation.add_if_not_empty(file_key(columns::ART_SYMBOL), saved_value(row, columns::ART_SYMBOL, &fault));
         PlistValue articulation_dict = articulation.take();
         if (articulation_dict.size() > 0)
             articulations.append(std::move(articulation_dict));
         DictBuilder switch_dict;
-        switch_dict.add_if_not_empty(QStringLiteral("Status"), safe_str(row[7]));
-        switch_dict.add_if_not_empty(QStringLiteral("MB1"), first_data_byte(row, 7, &fault));
-        switch_dict.add_if_not_empty(QStringLiteral("Mode"), safe_str(row[9]));
-        switch_dict.add_if_not_empty(QStringLiteral("ValueLow"), safe_int(row[10], &fault));
-        switch_dict.add_if_not_empty(QStringLiteral("ValueHigh"), safe_int(row[11], &fault));
-        switch_dict.add_if_not_empty(QStringLiteral("ID"), safe_int(row[14], &fault));
+        for (const int column : SWITCH_COLUMNS)
+            switch_dict.add_if_not_empty(file_key(column), saved_value(row, column, &fault));
         PlistValue switch_value = switch_dict.take();
         if (switch_value.size() > 0)
             switches.append(std::move(switch_value));

@@ -4,6 +4,7 @@
 #define VELMORA_FILES_ARTICULATION_DOCUMENT_H
 
 #include "plist/plist_value.h"
+#include "table/columns.h"
 
 #include <QHash>
 #include <QString>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace velmora {
-
-inline constexpr int COLUMN_COUNT = 15;
 
 // The text a cell receives from a file value: a text unchanged, an integer in decimal, a boolean as
 // "True"/"False", a real as its shortest round-trip form ("1.0", "1e+16"), arrays and dictionaries as
@@ -27,6 +26,15 @@ QString record_text(const PlistValue& value);
 // The shown channel text of a stored "MidiChannel" (the value plus 1), or nullopt when the value is not a
 // number (integer, real or boolean).
 std::optional<QString> channel_text(const PlistValue& stored);
+
+// The text a load gives the cell of `column` from the column's dictionary of a set: the value's cell_text, a
+// channel shown 1-16, the empty text for a missing key (and for a channel that is no number). Not for the
+// selector columns, whose text depends on their row's type.
+QString loaded_cell_text(int column, const PlistValue& dict);
+
+// The output of an articulation as a load takes it: the first element of an "Output" array, or the "Output"
+// value itself when it is no array; nullptr when "Output" is missing or an empty array.
+const PlistValue* output_of(const PlistValue& articulation);
 
 // Looks for every fault that filling the table from `root` would meet, before the table is touched:
 // a root that is not a dictionary, "Articulations" or "Switches" that is neither an array nor missing, an

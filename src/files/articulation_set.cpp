@@ -3,6 +3,7 @@
 
 #include "plist/json_text.h"
 #include "plist/plist_reader.h"
+#include "table/columns.h"
 #include "table/midi_vocabulary.h"
 #include "table/selector_kind.h"
 
@@ -33,23 +34,10 @@ const PlistValue& empty_dict()
     return dict;
 }
 
-std::optional<QString> text_of(const PlistValue& dict, const QString& key)
-{
-    const PlistValue* value = dict.find(key);
-    return value ? cell_text(*value) : QString();
-}
-
-std::optional<QString> channel_of(const PlistValue& dict)
-{
-    const PlistValue* stored = dict.find(QStringLiteral("MidiChannel"));
-    return stored ? channel_text(*stored).value_or(QString()) : QString();
-}
-
 // A selector shows its "MB1" (0 when missing) by its row's status: a note index 0-127 as the note's name
 // under a note status, any other value as its text under a note status or "Controller", nothing otherwise.
-std::optional<QString> selector_of(const PlistValue& dict, const std::optional<QString>& status)
+std::optional<QString> selector_of(const PlistValue* value, const std::optional<QString>& status)
 {
-    const PlistValue* value = dict.find(QStringLiteral("MB1"));
     switch (selector_kind(status)) {
     case SelectorKind::note:
         if (!value)
@@ -64,6 +52,17 @@ std::optional<QString> selector_of(const PlistValue& dict, const std::optional<Q
         break;
     }
     return QString();
+}
+
+// Fills the row's cell of `column` from its dictionary, as the load shows it; a selector reads the row's type
+// cell, so the columns of a dictionary are filled in column order.
+void fill_shown(RowTexts& row, int column, const PlistValue& dict)
+{
+    std::optional<QString>& cell = row[static_cast<size_t>(column)];
+    if (COLUMNS[static_cast<size_t>(column)].form == CellForm::selector)
+        cell = selector_of(dict.find(file_key(column)), row[static_cast<size_t>(type_column_for(column))]);
+    else
+        cell = loaded_cell_text(column, dict);
 }
 
 } // namespace
@@ -107,31 +106,21 @@ std::vector<RowTexts> shown_rows(const PlistValue& root)
     for (int i = 0; i < articulations.size(); ++i) {
         const PlistValue& articulation = articulations.at(i);
         RowTexts& row = rows[static_cast<size_t>(i)];
-        row[0] = text_of(articulation, QStringLiteral("ArticulationID"));
-        row[1] = text_of(articulation, QStringLiteral("Name"));
-        row[2] = channel_of(articulation);
-        // an "Output" array gives its first element; an empty one counts as no output at all
-        const PlistValue* output = articulation.find(QStringLiteral("Output"));
-        if (output && output->is_array())
-            output = output->size() > 0 ? &output->at(0) : nullptr;
+        for (const int column : {columns::ART_ID, columns::ART_NAME, columns::ART_CH})
+            fill_shown(row, column, articulation);
+        const PlistValue* output = output_of(articulation);
         if (!output)
             output = &empty_dict();
         if (output->is_dict()) {
-            row[3] = text_of(*output, QStringLiteral("Status"));
-            row[4] = selector_of(*output, row[3]);
-            row[5] = text_of(*output, QStringLiteral("ValueLow"));
-            row[6] = channel_of(*output);
+            for (const int column : OUTPUT_COLUMNS)
+                fill_shown(row, column, *output);
         }
-        row[12] = text_of(articulation, QStringLiteral("Symbol"));
-        row[13] = text_of(articulation, QStringLiteral("ID"));
+        for (const int column : {columns::ART_SYMBOL, columns::ID})
+            fill_shown(row, column, articulation);
         const int match = index.find(articulation);
         const PlistValue& paired = match >= 0 && switches.at(match).size() > 0 ? switches.at(match) : empty_dict();
-        row[7] = text_of(paired, QStringLiteral("Status"));
-        row[8] = selector_of(paired, row[7]);
-        row[9] = text_of(paired, QStringLiteral("Mode"));
-        row[10] = text_of(paired, QStringLiteral("ValueLow"));
-        row[11] = text_of(paired, QStringLiteral("ValueHigh"));
-        row[14] = text_of(paired, QStringLiteral("ID"));
+        for (const int column : SWITCH_COLUMNS)
+            fill_shown(row, column, paired);
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "files/articulation_document.h"
 #include "files/articulation_set.h"
 #include "plist/json_text.h"
+#include "table/columns.h"
 
 #include <QFile>
 #include <QTableWidget>
@@ -52,9 +53,8 @@ private:
     void populate_row(int row, const PlistValue& articulation, const PlistValue& switches, const SwitchIndex& index);
     void set_output_data(int row, const PlistValue& output);
     void set_switch_data(int row, const PlistValue& switch_dict);
+    void fill_cell(int row, int column, const PlistValue& dict);
     void set_item(int row, int column, const QString& text);
-    void set_item(int row, int column, const PlistValue& dict, const QString& key);
-    void set_channel(int row, int column, const PlistValue& dict);
     void set_selector(int row, int column, const PlistValue& dict);
 
     QTableWidget& table;
@@ -85,21 +85,18 @@ void TableFiller::populate_row(int row, const PlistValue& articulation, const Pl
     console_line(QString());
     console_line(QLatin1String("Populating row ") + QString::number(row) + QLatin1Char(':'));
     console_line(QStringLiteral("Articulation: ") + record_text(articulation));
-    set_item(row, 0, articulation, QStringLiteral("ArticulationID"));
-    set_item(row, 1, articulation, QStringLiteral("Name"));
-    set_channel(row, 2, articulation);
-    // an "Output" array gives its first element; an empty one counts as no output at all
-    const PlistValue* output = articulation.find(QStringLiteral("Output"));
-    if (output && output->is_array())
-        output = output->size() > 0 ? &output->at(0) : nullptr;
+    fill_cell(row, columns::ART_ID, articulation);
+    fill_cell(row, columns::ART_NAME, articulation);
+    fill_cell(row, columns::ART_CH, articulation);
+    const PlistValue* output = output_of(articulation);
     if (!output)
         output = &empty_dict();
     if (output->is_dict())
         set_output_data(row, *output);
     else
         console_line(QStringLiteral("Warning: Expected dictionary for output, got ") + kind_name(output->kind()));
-    set_item(row, 12, articulation, QStringLiteral("Symbol"));
-    set_item(row, 13, articulation, QStringLiteral("ID"));
+    fill_cell(row, columns::ART_SYMBOL, articulation);
+    fill_cell(row, columns::ID, articulation);
     const int match = index.find(articulation);
     if (match >= 0 && switches.at(match).size() > 0) {
         console_line(QStringLiteral("Matching switch found: ") + record_text(switches.at(match)));
@@ -115,22 +112,17 @@ void TableFiller::set_output_data(int row, const PlistValue& output)
 {
     console_line(QLatin1String("Setting output data for row ") + QString::number(row) + QLatin1String(": ") +
                  record_text(output));
-    set_item(row, 3, output, QStringLiteral("Status"));
-    set_selector(row, 4, output);
-    set_item(row, 5, output, QStringLiteral("ValueLow"));
-    set_channel(row, 6, output);
+    // in column order, so the type cell is placed before its selector
+    for (int column : OUTPUT_COLUMNS)
+        fill_cell(row, column, output);
 }
 
 void TableFiller::set_switch_data(int row, const PlistValue& switch_dict)
 {
     console_line(QLatin1String("Setting switch data for row ") + QString::number(row) + QLatin1String(": ") +
                  record_text(switch_dict));
-    set_item(row, 7, switch_dict, QStringLiteral("Status"));
-    set_selector(row, 8, switch_dict);
-    set_item(row, 9, switch_dict, QStringLiteral("Mode"));
-    set_item(row, 10, switch_dict, QStringLiteral("ValueLow"));
-    set_item(row, 11, switch_dict, QStringLiteral("ValueHigh"));
-    set_item(row, 14, switch_dict, QStringLiteral("ID"));
+    for (int column : SWITCH_COLUMNS)
+        fill_cell(row, column, switch_dict);
 }
 
 void TableFiller::set_item(int row, int column, const QString& text)
@@ -139,24 +131,20 @@ void TableFiller::set_item(int row, int column, const QString& text)
     console_cell_line(QLatin1String("Set item for row "), row, column, text);
 }
 
-void TableFiller::set_item(int row, int column, const PlistValue& dict, const QString& key)
+// Places the column's value from its dictionary, in the form the column defines.
+void TableFiller::fill_cell(int row, int column, const PlistValue& dict)
 {
-    const PlistValue* value = dict.find(key);
-    set_item(row, column, value ? cell_text(*value) : QString());
-}
-
-void TableFiller::set_channel(int row, int column, const PlistValue& dict)
-{
-    // channels are stored 0-15 and shown 1-16; check_document has refused channels that are no number
-    const PlistValue* stored = dict.find(QStringLiteral("MidiChannel"));
-    set_item(row, column, stored ? channel_text(*stored).value_or(QString()) : QString());
+    if (COLUMNS[static_cast<size_t>(column)].form == CellForm::selector)
+        set_selector(row, column, dict);
+    else
+        set_item(row, column, loaded_cell_text(column, dict));
 }
 
 void TableFiller::set_selector(int row, int column, const PlistValue& dict)
 {
     // placed directly, after the row's type cell, so the coupling shows the stored value by the type
     auto* item = new QTableWidgetItem();
-    item->setData(Qt::EditRole, selector_value(dict.find(QStringLiteral("MB1"))));
+    item->setData(Qt::EditRole, selector_value(dict.find(file_key(column))));
     table.setItem(row, column, item);
 }
 

@@ -199,15 +199,25 @@ bool XmlWriter::open_value(const PlistValue& value, int level)
     return fail(QStringLiteral("A uid value cannot be written as XML"));
 }
 
-// True when the text goes out as it is: ASCII without "&", "<", ">" and control characters but tab and line feed.
+// True for a unit that goes out as it is: ASCII but "&", "<", ">" and the control characters other than tab
+// and line feed.
+inline bool is_plain_unit(ushort c)
+{
+    return c < 0x80 && c != '&' && c != '<' && c != '>' && (c >= 0x20 || c == '\t' || c == '\n');
+}
+
+// How many units at the start of the text go out as they are.
+int plain_prefix(const QChar* chars, int count)
+{
+    int plain = 0;
+    while (plain < count && is_plain_unit(chars[plain].unicode()))
+        ++plain;
+    return plain;
+}
+
 bool is_plain(const QString& text)
 {
-    for (const QChar ch : text) {
-        const ushort c = ch.unicode();
-        if (c >= 0x80 || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n'))
-            return false;
-    }
-    return true;
+    return plain_prefix(text.constData(), text.size()) == text.size();
 }
 
 bool XmlWriter::write_text_element(const char* tag, const QString& text, int level)
@@ -248,13 +258,7 @@ bool XmlWriter::append_escaped(const QString& text)
     const QChar* chars = text.constData();
     const int count = text.size();
     // most texts are plain ASCII with nothing to escape: copied in one go
-    int plain = 0;
-    while (plain < count) {
-        const ushort c = chars[plain].unicode();
-        if (c >= 0x80 || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n'))
-            break;
-        ++plain;
-    }
+    const int plain = plain_prefix(chars, count);
     const int start = buffer.size();
     buffer.resize(start + plain);
     char* out = buffer.data() + start;

@@ -1,6 +1,8 @@
 // Editor of the type and mode columns: an editable list of fixed entries.
 #include "combo_box_delegate.h"
 
+#include "table/fit_popup_width.h"
+
 #include <QComboBox>
 
 namespace velmora {
@@ -26,6 +28,7 @@ QWidget* ComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->setEditable(true);
     combo->setMaxVisibleItems(VISIBLE_ENTRIES);
     combo->setCurrentIndex(0);
+    fit_popup_width(*combo);
     return combo;
 }
 

@@ -3,6 +3,7 @@
 
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
+#include "table/fit_popup_width.h"
 
 #include <QComboBox>
 #include <QIntValidator>
@@ -70,6 +71,7 @@ QWidget* DependentComboBoxDelegate::createEditor(QWidget* parent, const QStyleOp
         combo->addItems(items);
         combo->setEditable(true);
         combo->setMaxVisibleItems(VISIBLE_NOTES);
+        fit_popup_width(*combo);
         return combo;
     }
     case SelectorKind::integer: {

@@ -44,16 +44,6 @@ bool is_controller_status(const QString& status);
 // Position of `name` in MIDI_NOTES, or -1 when no entry equals it exactly.
 int note_index(const QString& name);
 
-// Channels are stored 0-15 in files and shown 1-16 in the table.
-inline long long channel_shown_from_stored(long long stored)
-{
-    return stored + 1;
-}
-inline long long channel_stored_from_shown(long long shown)
-{
-    return shown - 1;
-}
-
 } // namespace velmora
 
 #endif

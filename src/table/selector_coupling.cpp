@@ -3,6 +3,7 @@
 #include "selector_coupling.h"
 
 #include "base/console.h"
+#include "table/columns.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 #include "table/selector_kind.h"
@@ -48,9 +49,9 @@ void enable_selector(QTableWidget& table, QTableWidgetItem* selector, int row, i
 void on_item_changed(QTableWidget& table, QTableWidgetItem* item)
 {
     const int column = item->column();
-    if (column == 3 || column == 7)
+    if (is_type_column(column))
         update_dependent_columns(table, item->row(), column);
-    else if (column == 4 || column == 8)
+    else if (is_selector_column(column))
         update_display_value(table, item->row(), column);
 }
 

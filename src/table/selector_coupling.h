@@ -1,4 +1,4 @@
-// Keeps each row's selector cell (4, 8) consistent with its type cell (3, 7), writing the console trace.
+// Keeps each row's selector cells consistent with their type cells, writing the console trace.
 #ifndef VELMORA_TABLE_SELECTOR_COUPLING_H
 #define VELMORA_TABLE_SELECTOR_COUPLING_H
 

@@ -16,18 +16,4 @@ SelectorKind selector_kind(const std::optional<QString>& status)
     return SelectorKind::disabled;
 }
 
-int selector_column_for(int type_column)
-{
-    if (type_column == 3)
-        return 4;
-    if (type_column == 7)
-        return 8;
-    return -1;
-}
-
-int type_column_for(int selector_column)
-{
-    return selector_column == 4 ? 3 : 7;
-}
-
 } // namespace velmora

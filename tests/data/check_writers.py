@@ -4,8 +4,9 @@
 Makes varied documents (fixed ones plus a seeded random set), has plist_write_tool write each one, then
 requires byte-for-byte equality with plistlib.dumps(sort_keys=True) and json.dumps(indent=2), that
 plistlib reads our XML back to the document, and that both sides refuse the same documents. Given the
-corpus folder, it also has the tool read every real set (XML and binary) and compares the texts written
-from what our reader made of it with plistlib's and json's texts of what plistlib read.
+corpus folder instead, it has the tool read every real set (XML and binary) and compares the texts written
+from what our reader made of it with plistlib's and json's texts of what plistlib read; without the corpus
+it prints "SKIPPED: ..." and exits with 77.
 
 usage: check_writers.py PLIST_WRITE_TOOL WORK_DIR [CORPUS_DIR]
 """
@@ -226,22 +227,28 @@ def corpus_files(corpus):
     return files
 
 
+SKIPPED = 77  # the exit code CTest counts as a skip
+
+
 def main():
     if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     tool, work = sys.argv[1], sys.argv[2]
     corpus = sys.argv[3] if len(sys.argv) == 4 else None
-    real = []
-    if corpus and os.path.isdir(os.path.join(corpus, "real")):
-        real = corpus_files(corpus)
-    elif corpus:
-        print(f"corpus not found at {corpus}: real sets skipped")
+    if corpus and not os.path.isdir(os.path.join(corpus, "real")):
+        print(f"SKIPPED: the corpus of real sets is not at {corpus}; no real set was checked")
+        return SKIPPED
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    rng = random.Random(SEED)
-    docs = fixed_documents()
-    docs += [random_value(rng, 0) for _ in range(RANDOM_DOCUMENTS)]
-    docs += [articulation_set(rng.randrange(1, 40), rng) for _ in range(10)]
+    docs = []
+    real = []
+    if corpus:
+        real = corpus_files(corpus)
+    else:
+        rng = random.Random(SEED)
+        docs = fixed_documents()
+        docs += [random_value(rng, 0) for _ in range(RANDOM_DOCUMENTS)]
+        docs += [articulation_set(rng.randrange(1, 40), rng) for _ in range(10)]
     input_path = os.path.join(work, "documents.json")
     with open(input_path, "w", encoding="ascii") as f:
         json.dump([tag(d) for d in docs], f)

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch folder and checks the installed files as a distribution would: the
 executable, the support image where the installed program looks for it, the desktop entry, the AppStream
-metadata, the file type and the icons.
+metadata, the file type, the icons, and the command-line companion with its manual.
 
 Usage: installed_files.py <cmake executable> <build folder>; exits 77 (skipped) when a validator is missing.
 """
 import configparser
+import gzip
 import os
 import shutil
 import struct
@@ -16,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 
 APP_ID = "org.example.Velmora"
 VALIDATORS = {"desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 
 failures = []
@@ -48,6 +49,31 @@ def check_program(usr):
     check(not os.path.exists(os.path.join(usr, "bin", "resources")), "bin/resources would hide share/velmora")
     image = os.path.join(usr, "share", "velmora", "resources", "Tivorn.png")
     check(os.path.isfile(image) and png_size(image), "share/velmora/resources/Tivorn.png is missing or no PNG")
+
+
+def check_companion(usr):
+    program = os.path.join(usr, "bin", "velmora-cli")
+    if not check(os.access(program, os.X_OK), "bin/velmora-cli is missing or not executable"):
+        return
+    # the companion runs without a display and links no widget or GUI library
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    done = subprocess.run([program, "--version"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+    check(done.returncode == 0 and done.stdout.startswith("velmora-cli "), "velmora-cli --version failed: " + done.stdout)
+    if shutil.which("ldd"):
+        linked = subprocess.run(["ldd", program], stdout=subprocess.PIPE, text=True).stdout
+        check("libQt5Widgets" not in linked and "libQt5Gui" not in linked, "velmora-cli links a GUI library")
+    manual = os.path.join(usr, "share", "man", "man1", "velmora-cli.1.gz")
+    if not check(os.path.isfile(manual), "share/man/man1/velmora-cli.1.gz is missing"):
+        return
+    with gzip.open(manual, "rt", encoding="utf-8") as f:
+        text = f.read()
+    check(text.startswith(".\\\"") and ".TH VELMORA-CLI 1" in text, "the manual is no manual page")
+    for command in ("check", "convert", "export", "keymap"):
+        check("velmora-cli %s\"" % command in text, "the manual's synopsis lacks " + command)
+    if shutil.which("groff"):
+        done = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z"], input=text, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+        check(done.returncode == 0 and done.stdout == "", "groff warns about the manual:\n" + done.stdout)
 
 
 def check_desktop_entry(usr):
@@ -115,13 +141,14 @@ def main():
             print("FAIL: cmake --install failed:\n" + done.stdout)
             return 1
         usr = os.path.join(stage, "usr")
-        for step in (check_program, check_desktop_entry, check_metainfo, check_file_type, check_icons):
+        for step in (check_program, check_companion, check_desktop_entry, check_metainfo, check_file_type, check_icons):
             step(usr)
     for failure in failures:
         print("FAIL: " + failure)
     if failures:
         return 1
-    print("installed files: program, support image, desktop entry, metadata, file type and icons all passed")
+    print("installed files: program, support image, desktop entry, metadata, file type, icons, companion and "
+          "its manual all passed")
     return 0
 
 

@@ -3,6 +3,8 @@
 drives it only through that server: keys, mouse clicks, screenshots and the window manager's close request.
 
 Usage: real_window.py <velmora executable> <artefact folder>; exits 77 (skipped) when an X tool is missing.
+When VELMORA_SHOWN_WHOLE_SUITE names the widget suite of what the user sees (success dialog, drop-down lists),
+that suite also runs on this X server, at 96 and at 192 dpi, and leaves its screenshots in the artefact folder.
 """
 import os
 import select
@@ -244,6 +246,30 @@ def check_high_dpi(env, app, artefacts, work):
             editor.wait()
 
 
+SUITE_DEADLINE = 240.0  # the whole suite, on a loaded machine
+
+
+def run_shown_whole(env, artefacts, dpi):
+    """Runs the shown-whole suite as an xcb client of this server; its checks measure the real fonts and screen."""
+    suite = os.environ.get("VELMORA_SHOWN_WHOLE_SUITE")
+    if not suite:
+        return
+    if not os.access(suite, os.X_OK):
+        raise Failure("the shown-whole suite is not built: " + suite)
+    log = os.path.join(artefacts, "real_window_shown_whole_%ddpi.txt" % dpi)
+    suite_env = dict(env, VELMORA_ARTEFACT_DIR=artefacts)
+    with open(log, "w") as out:
+        try:
+            status = subprocess.run([suite], env=suite_env, stdout=out, stderr=subprocess.STDOUT,
+                                    stdin=subprocess.DEVNULL, timeout=SUITE_DEADLINE).returncode
+        except subprocess.TimeoutExpired:
+            raise Failure("the shown-whole suite did not finish at %d dpi" % dpi)
+    if status != 0:
+        failures = [line for line in read_lines(log) if line.startswith(("FAIL", "   Loc"))]
+        raise Failure("the shown-whole suite failed at %d dpi (%s): %s" % (dpi, log, " | ".join(failures[:6])))
+    print("shown-whole suite passed at %d dpi" % dpi)
+
+
 def start_session(work, artefacts, processes):
     """Starts the X server and the window manager, adding both to processes; returns the clients' environment."""
     config = os.path.join(work, "jwmrc")
@@ -291,7 +317,10 @@ def main():
         try:
             env = start_session(work, artefacts, processes)
             drive_main_window(env, app, artefacts, work)
+            run_shown_whole(env, artefacts, 96)
             check_high_dpi(env, app, artefacts, work)
+            # the screen's resources now say 192 dpi
+            run_shown_whole(env, artefacts, 192)
         except Failure as failure:
             print("FAIL: %s" % failure)
             return 1

@@ -1,0 +1,341 @@
+// lost-on-save: the set as read compared with what the editor's Save writes for the rows it shows, row by row,
+// and the pairing of the saved file compared with the pairing the table shows.
+#include "save_losses.h"
+
+#include "files/articulation_document.h"
+#include "files/articulation_set.h"
+#include "table/midi_vocabulary.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace velmora {
+
+namespace {
+
+const QStringList ROOT_KEYS = {QStringLiteral("Name"), QStringLiteral("SwitchingEnabled"),
+                               QStringLiteral("Articulations"), QStringLiteral("Switches")};
+const QStringList ARTICULATION_KEYS = {QStringLiteral("ArticulationID"), QStringLiteral("Name"),
+                                       QStringLiteral("MidiChannel"), QStringLiteral("ID"), QStringLiteral("Symbol")};
+const QStringList OUTPUT_KEYS = {QStringLiteral("Status"), QStringLiteral("MB1"), QStringLiteral("ValueLow"),
+                                 QStringLiteral("MidiChannel")};
+const QStringList ARTICULATION_AND_OUTPUT_KEYS = ARTICULATION_KEYS + QStringList{QStringLiteral("Output")};
+const QStringList SWITCH_KEYS = {QStringLiteral("Status"),   QStringLiteral("MB1"),       QStringLiteral("Mode"),
+                                 QStringLiteral("ValueLow"), QStringLiteral("ValueHigh"), QStringLiteral("ID")};
+
+const PlistValue& empty_array()
+{
+    static const PlistValue array = PlistValue::make_array();
+    return array;
+}
+
+const PlistValue& array_of(const PlistValue& root, const QString& key)
+{
+    const PlistValue* value = root.find(key);
+    return value && value->is_array() ? *value : empty_array();
+}
+
+QString quoted_key(const QString& label, const QString& key)
+{
+    const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
+    return label.isEmpty() ? quoted : label + QLatin1Char(' ') + quoted;
+}
+
+// Why a save leaves out an "MB1" the file holds, judged on the status beside it.
+QString why_mb1_is_emptied(const PlistValue& dict)
+{
+    const PlistValue* status = dict.find(QStringLiteral("Status"));
+    const QString text = status && status->is_string() ? status->text() : QString();
+    if (is_note_status(text))
+        return QStringLiteral("not a note under %1").arg(value_for_message(*status));
+    if (is_controller_status(text))
+        return QStringLiteral("not a whole number");
+    return status ? QStringLiteral("no data byte under %1").arg(value_for_message(*status))
+                  : QStringLiteral("no data byte without a status");
+}
+
+// Names every difference between a dictionary as read and as saved (`after` null when the save writes none).
+// A key in `known` that is not in the fixed list is compared elsewhere ("Output").
+void compare(QStringList& changes, const QString& label, const PlistValue& before, const PlistValue* after,
+             const QStringList& known, const QStringList& fields)
+{
+    for (int i = 0; i < before.size(); ++i) {
+        const QString& key = before.key_at(i);
+        const PlistValue& value = before.at(i);
+        if (known.contains(key) && !fields.contains(key))
+            continue;
+        if (!known.contains(key)) {
+            changes << QStringLiteral("drops unknown key %1").arg(quoted_key(label, key));
+            continue;
+        }
+        const PlistValue* saved = after ? after->find(key) : nullptr;
+        if (!saved && key == QLatin1String("MB1"))
+            changes << QStringLiteral("empties %1 %2 (%3)")
+                           .arg(quoted_key(label, key), value_for_message(value), why_mb1_is_emptied(before));
+        else if (!saved)
+            changes << QStringLiteral("drops %1 %2").arg(quoted_key(label, key), value_for_message(value));
+        else if (*saved != value)
+            changes << QStringLiteral("turns %1 %2 into %3")
+                           .arg(quoted_key(label, key), value_for_message(value), value_for_message(*saved));
+        else if (value.is_string() && value.text().contains(QLatin1Char('\r')))
+            changes << QStringLiteral("turns the carriage returns of %1 into line feeds").arg(quoted_key(label, key));
+    }
+    for (int i = 0; after && i < after->size(); ++i) {
+        // a missing "MB1" already means 0, which the save writes out
+        if (after->key_at(i) == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))
+            continue;
+        if (fields.contains(after->key_at(i)) && !before.find(after->key_at(i)))
+            changes << QStringLiteral("adds %1 %2")
+                           .arg(quoted_key(label, after->key_at(i)), value_for_message(after->at(i)));
+    }
+}
+
+void compare_output(QStringList& changes, const PlistValue& articulation, const PlistValue* saved)
+{
+    const PlistValue* output = articulation.find(QStringLiteral("Output"));
+    const PlistValue* saved_list = saved ? saved->find(QStringLiteral("Output")) : nullptr;
+    const PlistValue* saved_event = saved_list ? &saved_list->at(0) : nullptr;
+    if (!output) {
+        if (saved_event)
+            compare(changes, QStringLiteral("output"), PlistValue::make_dict(), saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+        return;
+    }
+    if (!output->is_array() && !output->is_dict()) {
+        changes << QStringLiteral("drops \"Output\" %1").arg(value_for_message(*output));
+        return;
+    }
+    const PlistValue* event = output;
+    if (output->is_array()) {
+        if (output->size() == 0)
+            return;
+        if (output->size() > 1)
+            changes << QStringLiteral("drops %1 output event%2 after the first")
+                           .arg(output->size() - 1)
+                           .arg(output->size() > 2 ? QStringLiteral("s") : QString());
+        event = &output->at(0);
+    }
+    if (!event->is_dict())
+        changes << QStringLiteral("drops the output %1").arg(value_for_message(*event));
+    else
+        compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+}
+
+QString summary(const QStringList& changes)
+{
+    return QStringLiteral("a save changes %1 thing%2: %3")
+        .arg(changes.size())
+        .arg(changes.size() == 1 ? QString() : QStringLiteral("s"))
+        .arg(changes.join(QStringLiteral("; ")));
+}
+
+// The first text in a saved dictionary (or its "Output") that the XML writer refuses: a control character
+// other than tab, line feed and carriage return, or an unpaired surrogate.
+std::optional<QString> unwritable_text(const PlistValue& dict)
+{
+    for (int i = 0; i < dict.size(); ++i) {
+        const PlistValue& value = dict.at(i);
+        if (value.is_array() && value.size() > 0) {
+            if (std::optional<QString> inner = unwritable_text(value.at(0)))
+                return inner;
+        }
+        if (!value.is_string())
+            continue;
+        const QString& text = value.text();
+        for (int c = 0; c < text.size(); ++c) {
+            const ushort code = text.at(c).unicode();
+            const bool control = code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+            const bool high = QChar::isHighSurrogate(code);
+            const bool paired = high && c + 1 < text.size() && text.at(c + 1).isLowSurrogate();
+            if (control || (high && !paired) || (!high && QChar::isLowSurrogate(code)))
+                return QStringLiteral("\"%1\" holds a character the file cannot hold").arg(dict.key_at(i));
+            if (paired)
+                ++c;
+        }
+    }
+    return std::nullopt;
+}
+
+// The entry under `key` of a dictionary that holds it.
+PlistValue& entry(PlistValue& dict, const QString& key)
+{
+    int i = 0;
+    while (dict.key_at(i) != key)
+        ++i;
+    return dict.at(i);
+}
+
+// What the save writes for one row: its articulation when the row yields one, and the position of its switch
+// in the saved "Switches" (-1 when it yields none).
+struct SavedRow {
+    std::optional<PlistValue> articulation;
+    int switch_position = -1;
+};
+
+// Appends the row's switch, when it yields one, to `saved_switches`.
+SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* fault)
+{
+    SavedRow saved;
+    std::optional<PlistValue> document = document_from_rows({row}, fault);
+    if (!document)
+        return saved;
+    PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
+    PlistValue& switches = entry(*document, QStringLiteral("Switches"));
+    for (const PlistValue* saved_dict : {&articulations, &switches}) {
+        const std::optional<QString> text_fault =
+            saved_dict->size() > 0 ? unwritable_text(saved_dict->at(0)) : std::nullopt;
+        if (text_fault && fault->isEmpty())
+            *fault = *text_fault;
+    }
+    if (articulations.size() > 0)
+        saved.articulation = std::move(articulations.at(0));
+    if (switches.size() > 0) {
+        saved.switch_position = saved_switches.size();
+        saved_switches.append(std::move(switches.at(0)));
+    }
+    return saved;
+}
+
+// How pairing tells IDs apart: by kind and text; a missing "ID" has its own key.
+QString pairing_key(const PlistValue* id)
+{
+    return id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();
+}
+
+QStringList root_changes(const PlistValue& root)
+{
+    QStringList changes;
+    for (int i = 0; i < root.size(); ++i) {
+        if (!ROOT_KEYS.contains(root.key_at(i)))
+            changes << QStringLiteral("drops root key \"%1\"").arg(root.key_at(i));
+    }
+    // a missing "SwitchingEnabled" is added by design; any other value than the integer 1 is replaced
+    const PlistValue* switching = root.find(QStringLiteral("SwitchingEnabled"));
+    if (switching && *switching != PlistValue::make_integer(1))
+        changes << QStringLiteral("turns \"SwitchingEnabled\" %1 into 1").arg(value_for_message(*switching));
+    return changes;
+}
+
+// A set as read beside what Save writes for the rows a load shows: each row's articulation, the saved
+// "Switches" and where each row's switch stands in it, and the switch each row shows.
+class SavedSet {
+public:
+    explicit SavedSet(const PlistValue& root);
+    QStringList row_changes(int row) const;
+    QStringList switch_changes(int index) const;
+
+    const PlistValue& articulations;
+    const PlistValue& switches;
+    QStringList faults;
+
+private:
+    const PlistValue* saved_switch(int row) const;
+
+    std::vector<SavedRow> saved;
+    PlistValue saved_switches = PlistValue::make_array();
+    std::optional<SwitchIndex> saved_index;
+    std::vector<int> first_row_of_switch;
+    QSet<QString> articulation_ids;
+};
+
+SavedSet::SavedSet(const PlistValue& root)
+    : articulations(array_of(root, QStringLiteral("Articulations"))),
+      switches(array_of(root, QStringLiteral("Switches"))),
+      first_row_of_switch(static_cast<size_t>(switches.size()), -1)
+{
+    const std::vector<RowTexts> rows = shown_rows(root);
+    saved.resize(rows.size());
+    const SwitchIndex index(switches);
+    for (int row = 0; row < articulations.size(); ++row) {
+        QString fault;
+        saved[static_cast<size_t>(row)] = save_row(rows[static_cast<size_t>(row)], saved_switches, &fault);
+        if (!fault.isEmpty())
+            faults << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
+        const PlistValue& articulation = articulations.at(row);
+        const int match = index.find(articulation);
+        // an empty switch fills the row like no switch at all
+        if (match >= 0 && switches.at(match).size() > 0 && first_row_of_switch[static_cast<size_t>(match)] < 0)
+            first_row_of_switch[static_cast<size_t>(match)] = row;
+        articulation_ids.insert(pairing_key(articulation.find(QStringLiteral("ID"))));
+    }
+    saved_index.emplace(saved_switches);
+}
+
+const PlistValue* SavedSet::saved_switch(int row) const
+{
+    const int position = saved[static_cast<size_t>(row)].switch_position;
+    return position >= 0 ? &saved_switches.at(position) : nullptr;
+}
+
+QStringList SavedSet::row_changes(int row) const
+{
+    const PlistValue& articulation = articulations.at(row);
+    const std::optional<PlistValue>& own = saved[static_cast<size_t>(row)].articulation;
+    QStringList changes;
+    if (!own)
+        changes << QStringLiteral("drops the row: none of its fields is written");
+    compare(changes, QString(), articulation, own ? &*own : nullptr, ARTICULATION_AND_OUTPUT_KEYS, ARTICULATION_KEYS);
+    compare_output(changes, articulation, own ? &*own : nullptr);
+    if (!own)
+        return changes;
+    // the saved file pairs again by "ID": the row must find the switch it wrote itself
+    const int again = saved_index->find(*own);
+    const PlistValue* paired_again = again >= 0 ? &saved_switches.at(again) : nullptr;
+    const PlistValue* own_switch = saved_switch(row);
+    if (paired_again && (!own_switch || *paired_again != *own_switch))
+        changes << QStringLiteral("pairs the row with another switch when the saved file is read");
+    else if (!paired_again && own_switch)
+        changes << QStringLiteral("leaves the row without its switch when the saved file is read");
+    return changes;
+}
+
+QStringList SavedSet::switch_changes(int index) const
+{
+    const PlistValue& switch_value = switches.at(index);
+    QStringList changes;
+    if (!switch_value.is_dict()) {
+        changes << QStringLiteral("drops the switch %1, which is no dictionary and never shown")
+                       .arg(value_for_message(switch_value));
+        return changes;
+    }
+    const int row = first_row_of_switch[static_cast<size_t>(index)];
+    if (row >= 0) {
+        compare(changes, QString(), switch_value, saved_switch(row), SWITCH_KEYS, SWITCH_KEYS);
+        return changes;
+    }
+    // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours
+    if (!articulation_ids.contains(pairing_key(switch_value.find(QStringLiteral("ID")))))
+        return changes;
+    if (switch_value.size() == 0)
+        changes << QStringLiteral("drops the empty switch");
+    else
+        changes << QStringLiteral("drops the switch: an earlier switch has the same \"ID\", so it is never shown");
+    return changes;
+}
+
+} // namespace
+
+std::vector<SetProblem> find_save_losses(const PlistValue& root)
+{
+    const QString rule = QStringLiteral("lost-on-save");
+    const Severity severity = rule_severity(rule);
+    std::vector<SetProblem> out;
+    SavedSet set(root);
+    QStringList at_root = root_changes(root);
+    at_root << set.faults;
+    if (!at_root.isEmpty())
+        out.push_back(SetProblem{rule, severity, -1, -1, summary(at_root)});
+    for (int row = 0; row < set.articulations.size(); ++row) {
+        const QStringList changes = set.row_changes(row);
+        if (!changes.isEmpty())
+            out.push_back(SetProblem{rule, severity, row, -1, summary(changes)});
+    }
+    for (int i = 0; i < set.switches.size(); ++i) {
+        const QStringList changes = set.switch_changes(i);
+        if (!changes.isEmpty())
+            out.push_back(SetProblem{rule, severity, -1, i, summary(changes)});
+    }
+    return out;
+}
+
+} // namespace velmora

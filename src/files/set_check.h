@@ -1,0 +1,64 @@
+// The problems of an articulation set, each under a stable rule name: what the editor would refuse, what
+// confuses a host (duplicate IDs, conflicting switches, values out of range) and what a save would lose.
+// Widget-free: velmora-cli's check and keymap use these rules.
+#ifndef VELMORA_FILES_SET_CHECK_H
+#define VELMORA_FILES_SET_CHECK_H
+
+#include "plist/plist_value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace velmora {
+
+enum class Severity { error, warning };
+
+// One problem: its rule name ("duplicate-id", ...), its severity, the position of the articulation and of
+// the switch it concerns in the file's arrays (from 0; -1 for none) and a one-line message.
+struct SetProblem {
+    QString rule;
+    Severity severity = Severity::warning;
+    int articulation = -1;
+    int switch_index = -1;
+    QString message;
+};
+
+// The outcome of checking one set: the lengths of its two arrays (0 for an unreadable set), the text each
+// row's "Art Name" cell shows after a load, and its problems, the file's own first, then by articulation,
+// then by switch.
+struct SetCheck {
+    int articulations = 0;
+    int switches = 0;
+    std::vector<QString> row_names;
+    std::vector<SetProblem> problems;
+};
+
+// The severity every rule has: "error" for unreadable, duplicate-id, duplicate-articulation-id,
+// switch-conflict and out-of-range; "warning" for the others.
+Severity rule_severity(const QString& rule);
+
+// Checks the content of a file: `unreadable` with the editor's box text when read_articulation_set refuses
+// it, otherwise every rule of check_set.
+SetCheck check_set_content(const QByteArray& content);
+
+// Every rule over a root that read_articulation_set accepted. Never fails.
+std::vector<SetProblem> check_set(const PlistValue& root);
+
+// switch-conflict: every dictionary switch that answers the same incoming event as an earlier one: the same
+// "Status" text and "MB1" (missing counts as 0) and overlapping "ValueLow"-"ValueHigh" ranges (a missing
+// bound counts as 0 or 127). One problem per later switch, naming the first earlier one it meets.
+std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches);
+
+// duplicate-output: every articulation whose output events (its "Output" array, or the dictionary given
+// instead) equal an earlier articulation's, naming that one; articulations without events are left alone.
+std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations);
+
+// The text of a file value for a message: a text in double quotes with `"`, `\` and line breaks escaped,
+// an integer in decimal, booleans as true/false, a real in its shortest form, other kinds by their name.
+QString value_for_message(const PlistValue& value);
+
+} // namespace velmora
+
+#endif

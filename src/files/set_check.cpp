@@ -29,9 +29,9 @@ const QStringList RULES = {
     QStringLiteral("lost-on-save"),    QStringLiteral("duplicate-output"), QStringLiteral("empty-name"),
     QStringLiteral("too-many-rows")};
 
-SetProblem problem(const QString& rule, int articulation, int switch_index, const QString& message)
+SetProblem problem(const QString& rule, int articulation, int switch_index, const QString& message, int other = -1)
 {
-    return SetProblem{rule, rule_severity(rule), articulation, switch_index, message};
+    return SetProblem{rule, rule_severity(rule), articulation, switch_index, message, other};
 }
 
 const PlistValue* field(const PlistValue& dict, const QString& key)
@@ -240,7 +240,7 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
                               .arg(key, value_for_message(*value), QString::number(found.value() + 1));
         if (by_pairing)
             message += QStringLiteral(": both show the same switch");
-        out.push_back(problem(rule, row, -1, message));
+        out.push_back(problem(rule, row, -1, message, found.value()));
     }
 }
 
@@ -373,7 +373,8 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
                                 .arg(QString::number(other.index + 1), value_for_message(*status),
                                      mb1 ? value_for_message(*mb1) : QStringLiteral("0"),
                                      QString::number(std::max(range.low, other.low)),
-                                     QString::number(std::min(range.high, other.high)))));
+                                     QString::number(std::min(range.high, other.high))),
+                            other.index));
                 break;
             }
         }
@@ -401,7 +402,8 @@ std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations)
             continue;
         }
         out.push_back(problem(QStringLiteral("duplicate-output"), row, -1,
-                              QStringLiteral("sends the same output events as row %1").arg(found.value() + 1)));
+                              QStringLiteral("sends the same output events as row %1").arg(found.value() + 1),
+                              found.value()));
     }
     return out;
 }

@@ -20,6 +20,7 @@ const QStringList ARTICULATION_KEYS = {QStringLiteral("ArticulationID"), QString
                                        QStringLiteral("MidiChannel"), QStringLiteral("ID"), QStringLiteral("Symbol")};
 const QStringList OUTPUT_KEYS = {QStringLiteral("Status"), QStringLiteral("MB1"), QStringLiteral("ValueLow"),
                                  QStringLiteral("MidiChannel")};
+// the articulation's fields first: compare() takes the fields as the first entries of its known keys
 const QStringList ARTICULATION_AND_OUTPUT_KEYS = ARTICULATION_KEYS + QStringList{QStringLiteral("Output")};
 const QStringList SWITCH_KEYS = {QStringLiteral("Status"),   QStringLiteral("MB1"),       QStringLiteral("Mode"),
                                  QStringLiteral("ValueLow"), QStringLiteral("ValueHigh"), QStringLiteral("ID")};
@@ -55,17 +56,29 @@ QString why_mb1_is_emptied(const PlistValue& dict)
                   : QStringLiteral("no data byte without a status");
 }
 
+// The position of `key` in `list`, or -1.
+int position_in(const QStringList& list, const QString& key)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i) == key)
+            return i;
+    }
+    return -1;
+}
+
 // Names every difference between a dictionary as read and as saved (`after` null when the save writes none).
-// A key in `known` that is not in the fixed list is compared elsewhere ("Output").
+// The first `field_count` keys of `known` are the fields compared here; a later one ("Output") is compared
+// elsewhere.
 void compare(QStringList& changes, const QString& label, const PlistValue& before, const PlistValue* after,
-             const QStringList& known, const QStringList& fields)
+             const QStringList& known, int field_count)
 {
     for (int i = 0; i < before.size(); ++i) {
         const QString& key = before.key_at(i);
         const PlistValue& value = before.at(i);
-        if (known.contains(key) && !fields.contains(key))
+        const int position = position_in(known, key);
+        if (position >= field_count)
             continue;
-        if (!known.contains(key)) {
+        if (position < 0) {
             changes << QStringLiteral("drops unknown key %1").arg(quoted_key(label, key));
             continue;
         }
@@ -82,12 +95,13 @@ void compare(QStringList& changes, const QString& label, const PlistValue& befor
             changes << QStringLiteral("turns the carriage returns of %1 into line feeds").arg(quoted_key(label, key));
     }
     for (int i = 0; after && i < after->size(); ++i) {
+        const QString& key = after->key_at(i);
         // a missing "MB1" already means 0, which the save writes out
-        if (after->key_at(i) == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))
+        if (key == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))
             continue;
-        if (fields.contains(after->key_at(i)) && !before.find(after->key_at(i)))
-            changes << QStringLiteral("adds %1 %2")
-                           .arg(quoted_key(label, after->key_at(i)), value_for_message(after->at(i)));
+        const int position = position_in(known, key);
+        if (position >= 0 && position < field_count && !before.find(key))
+            changes << QStringLiteral("adds %1 %2").arg(quoted_key(label, key), value_for_message(after->at(i)));
     }
 }
 
@@ -98,7 +112,8 @@ void compare_output(QStringList& changes, const PlistValue& articulation, const 
     const PlistValue* saved_event = saved_list ? &saved_list->at(0) : nullptr;
     if (!output) {
         if (saved_event)
-            compare(changes, QStringLiteral("output"), PlistValue::make_dict(), saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+            compare(changes, QStringLiteral("output"), PlistValue::make_dict(), saved_event, OUTPUT_KEYS,
+                    static_cast<int>(OUTPUT_KEYS.size()));
         return;
     }
     if (!output->is_array() && !output->is_dict()) {
@@ -118,7 +133,8 @@ void compare_output(QStringList& changes, const PlistValue& articulation, const 
     if (!event->is_dict())
         changes << QStringLiteral("drops the output %1").arg(value_for_message(*event));
     else
-        compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+        compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS,
+                static_cast<int>(OUTPUT_KEYS.size()));
 }
 
 QString summary(const QStringList& changes)
@@ -172,6 +188,15 @@ struct SavedRow {
     int switch_position = -1;
 };
 
+// The first reason the saved row cannot be written as text, or an empty text.
+QString unwritable_row(const SavedRow& row, const PlistValue& saved_switches)
+{
+    std::optional<QString> fault = row.articulation ? unwritable_text(*row.articulation) : std::nullopt;
+    if (!fault && row.switch_position >= 0)
+        fault = unwritable_text(saved_switches.at(row.switch_position));
+    return fault.value_or(QString());
+}
+
 // Appends the row's switch, when it yields one, to `saved_switches`.
 SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* fault)
 {
@@ -181,19 +206,63 @@ SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* faul
         return saved;
     PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
     PlistValue& switches = entry(*document, QStringLiteral("Switches"));
-    for (const PlistValue* saved_dict : {&articulations, &switches}) {
-        const std::optional<QString> text_fault =
-            saved_dict->size() > 0 ? unwritable_text(saved_dict->at(0)) : std::nullopt;
-        if (text_fault && fault->isEmpty())
-            *fault = *text_fault;
-    }
     if (articulations.size() > 0)
         saved.articulation = std::move(articulations.at(0));
     if (switches.size() > 0) {
         saved.switch_position = saved_switches.size();
         saved_switches.append(std::move(switches.at(0)));
     }
+    if (fault->isEmpty())
+        *fault = unwritable_row(saved, saved_switches);
     return saved;
+}
+
+bool holds_text(const std::optional<QString>& cell)
+{
+    return cell && !cell->isEmpty();
+}
+
+// Whether the save writes an articulation and a switch for the row: a name, symbol or output status surely
+// gives an articulation, a switch status or mode surely gives a switch; any other row is saved alone to tell.
+std::pair<bool, bool> writes_of(const RowTexts& row)
+{
+    bool articulation = holds_text(row[1]) || holds_text(row[12]) || holds_text(row[3]);
+    bool switch_dict = holds_text(row[7]) || holds_text(row[9]);
+    if (!articulation || !switch_dict) {
+        QString fault;
+        std::optional<PlistValue> alone = document_from_rows({row}, &fault);
+        articulation = articulation || (alone && entry(*alone, QStringLiteral("Articulations")).size() > 0);
+        switch_dict = switch_dict || (alone && entry(*alone, QStringLiteral("Switches")).size() > 0);
+    }
+    return {articulation, switch_dict};
+}
+
+// Every row saved in one document, as the save writes it, then its articulations and switches handed to the
+// rows that wrote them. Gives false, leaving `saved` and `saved_switches` empty, when the save fails at some
+// row (each row is then saved alone, to name every row that fails).
+bool save_all_rows(const std::vector<RowTexts>& rows, std::vector<SavedRow>& saved, PlistValue& saved_switches)
+{
+    QString fault;
+    std::optional<PlistValue> document = document_from_rows(rows, &fault);
+    if (!document)
+        return false;
+    PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
+    int next_articulation = 0;
+    int next_switch = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const auto [articulation, switch_dict] = writes_of(rows[row]);
+        if (articulation && next_articulation < articulations.size())
+            saved[row].articulation = std::move(articulations.at(next_articulation));
+        next_articulation += articulation ? 1 : 0;
+        saved[row].switch_position = switch_dict ? next_switch++ : -1;
+    }
+    saved_switches = std::move(entry(*document, QStringLiteral("Switches")));
+    // every saved dictionary must have found its row
+    if (next_articulation == articulations.size() && next_switch == saved_switches.size())
+        return true;
+    saved.assign(rows.size(), SavedRow());
+    saved_switches = PlistValue::make_array();
+    return false;
 }
 
 // How pairing tells IDs apart: by kind and text; a missing "ID" has its own key.
@@ -245,10 +314,15 @@ SavedSet::SavedSet(const PlistValue& root)
 {
     const std::vector<RowTexts> rows = shown_rows(root);
     saved.resize(rows.size());
+    const bool saved_at_once = save_all_rows(rows, saved, saved_switches);
     const SwitchIndex index(switches);
     for (int row = 0; row < articulations.size(); ++row) {
+        SavedRow& own = saved[static_cast<size_t>(row)];
         QString fault;
-        saved[static_cast<size_t>(row)] = save_row(rows[static_cast<size_t>(row)], saved_switches, &fault);
+        if (saved_at_once)
+            fault = unwritable_row(own, saved_switches);
+        else
+            own = save_row(rows[static_cast<size_t>(row)], saved_switches, &fault);
         if (!fault.isEmpty())
             faults << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
         const PlistValue& articulation = articulations.at(row);
@@ -274,7 +348,8 @@ QStringList SavedSet::row_changes(int row) const
     QStringList changes;
     if (!own)
         changes << QStringLiteral("drops the row: none of its fields is written");
-    compare(changes, QString(), articulation, own ? &*own : nullptr, ARTICULATION_AND_OUTPUT_KEYS, ARTICULATION_KEYS);
+    compare(changes, QString(), articulation, own ? &*own : nullptr, ARTICULATION_AND_OUTPUT_KEYS,
+            static_cast<int>(ARTICULATION_KEYS.size()));
     compare_output(changes, articulation, own ? &*own : nullptr);
     if (!own)
         return changes;
@@ -300,7 +375,7 @@ QStringList SavedSet::switch_changes(int index) const
     }
     const int row = first_row_of_switch[static_cast<size_t>(index)];
     if (row >= 0) {
-        compare(changes, QString(), switch_value, saved_switch(row), SWITCH_KEYS, SWITCH_KEYS);
+        compare(changes, QString(), switch_value, saved_switch(row), SWITCH_KEYS, static_cast<int>(SWITCH_KEYS.size()));
         return changes;
     }
     // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours

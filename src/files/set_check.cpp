@@ -52,9 +52,21 @@ QString a_kind(PlistValue::Kind kind)
     return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + name;
 }
 
-// How pairing compares IDs: kinds never equal each other; equal kinds compare their text forms.
+// How pairing compares IDs: kinds never equal each other; equal kinds compare their text forms. An integer,
+// the usual case, is keyed by its sign and magnitude without writing out its digits: "i", the sign and the
+// magnitude in four 16-bit parts (no other kind's name begins with "i").
 QString id_key(const PlistValue& id)
 {
+    if (id.is_integer()) {
+        const quint64 magnitude = id.integer_magnitude();
+        const QChar form[] = {QLatin1Char('i'),
+                              QChar(static_cast<ushort>(id.integer_negative() ? '-' : '+')),
+                              QChar(static_cast<ushort>(magnitude >> 48)),
+                              QChar(static_cast<ushort>(magnitude >> 32)),
+                              QChar(static_cast<ushort>(magnitude >> 16)),
+                              QChar(static_cast<ushort>(magnitude))};
+        return QString(form, 6);
+    }
     return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
 }
 

@@ -268,7 +268,7 @@ bool save_all_rows(const std::vector<RowTexts>& rows, std::vector<SavedRow>& sav
 // How pairing tells IDs apart: by kind and text; a missing "ID" has its own key.
 QString pairing_key(const PlistValue* id)
 {
-    return id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();
+    return id ? comparison_key(*id) : QString();
 }
 
 QStringList root_changes(const PlistValue& root)

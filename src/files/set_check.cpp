@@ -52,24 +52,6 @@ QString a_kind(PlistValue::Kind kind)
     return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + name;
 }
 
-// How pairing compares IDs: kinds never equal each other; equal kinds compare their text forms. An integer,
-// the usual case, is keyed by its sign and magnitude without writing out its digits: "i", the sign and the
-// magnitude in four 16-bit parts (no other kind's name begins with "i").
-QString id_key(const PlistValue& id)
-{
-    if (id.is_integer()) {
-        const quint64 magnitude = id.integer_magnitude();
-        const QChar form[] = {QLatin1Char('i'),
-                              QChar(static_cast<ushort>(id.integer_negative() ? '-' : '+')),
-                              QChar(static_cast<ushort>(magnitude >> 48)),
-                              QChar(static_cast<ushort>(magnitude >> 32)),
-                              QChar(static_cast<ushort>(magnitude >> 16)),
-                              QChar(static_cast<ushort>(magnitude))};
-        return QString(form, 6);
-    }
-    return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
-}
-
 // The number a field holds as a save would write it: an integer, or a text that reads as a whole number
 // (too large a number gives the largest 64-bit value, still out of every range).
 std::optional<qint64> number_of(const PlistValue* value)
@@ -241,7 +223,7 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
         if (!value)
             continue;
         // pairing tells IDs apart by kind; an "ArticulationID" counts by the number the table shows
-        const QString id = by_pairing ? id_key(*value) : cell_text(*value);
+        const QString id = by_pairing ? comparison_key(*value) : cell_text(*value);
         const auto found = first_row.constFind(id);
         if (found == first_row.constEnd()) {
             first_row.insert(id, row);
@@ -263,7 +245,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
     for (int row = 0; row < articulations.size(); ++row) {
         const PlistValue* id = field(articulations.at(row), QStringLiteral("ID"));
         if (id)
-            ids.insert(id_key(*id), true);
+            ids.insert(comparison_key(*id), true);
         else
             missing_id = true;
     }
@@ -271,7 +253,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
         if (!switches.at(i).is_dict())
             continue;
         const PlistValue* id = field(switches.at(i), QStringLiteral("ID"));
-        if (id ? ids.contains(id_key(*id)) : missing_id)
+        if (id ? ids.contains(comparison_key(*id)) : missing_id)
             continue;
         const QString what = id ? QStringLiteral("\"ID\" %1 matches").arg(value_for_message(*id))
                                 : QStringLiteral("a switch without \"ID\" matches");
@@ -286,6 +268,24 @@ int scope_of(const SetProblem& p)
 }
 
 } // namespace
+
+// Kinds never equal each other; equal kinds compare their text forms. An integer, the usual case, is keyed
+// by its sign and magnitude without writing out its digits: "i", the sign and the magnitude in four 16-bit
+// parts (no other kind's name begins with "i").
+QString comparison_key(const PlistValue& id)
+{
+    if (id.is_integer()) {
+        const quint64 magnitude = id.integer_magnitude();
+        const QChar form[] = {QLatin1Char('i'),
+                              QLatin1Char(id.integer_negative() ? '-' : '+'),
+                              QChar(static_cast<ushort>(magnitude >> 48)),
+                              QChar(static_cast<ushort>(magnitude >> 32)),
+                              QChar(static_cast<ushort>(magnitude >> 16)),
+                              QChar(static_cast<ushort>(magnitude))};
+        return QString(form, 6);
+    }
+    return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
+}
 
 Severity rule_severity(const QString& rule)
 {
@@ -373,7 +373,7 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
         if (!status || !status->is_string())
             continue;
         const PlistValue* mb1 = field(candidate, QStringLiteral("MB1"));
-        const QString mb1_key = mb1 ? id_key(*mb1) : id_key(PlistValue::make_integer(0));
+        const QString mb1_key = mb1 ? comparison_key(*mb1) : comparison_key(PlistValue::make_integer(0));
         const Range range{i, number_of(field(candidate, QStringLiteral("ValueLow"))).value_or(MIDI_VALUE_MIN),
                           number_of(field(candidate, QStringLiteral("ValueHigh"))).value_or(MIDI_VALUE_MAX)};
         std::vector<Range>& earlier = by_event[status->text() + QChar(0) + mb1_key];
@@ -425,6 +425,11 @@ QString value_for_message(const PlistValue& value)
     switch (value.kind()) {
     case PlistValue::Kind::string: {
         QString text = value.text();
+        const auto plain = [](QChar c) {
+            return c != QLatin1Char('\\') && c != QLatin1Char('"') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+        };
+        if (std::all_of(text.cbegin(), text.cend(), plain))
+            return QLatin1Char('"') + text + QLatin1Char('"');
         text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('"'), QLatin1String("\\\""))
             .replace(QLatin1Char('\n'), QLatin1String("\\n"))

@@ -60,6 +60,10 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches);
 // naming the first such articulation (`other`); articulations without events are left alone.
 std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations);
 
+// How check's rules tell two IDs or "MB1"s apart: a text that is equal for two values exactly when their
+// kinds are and the texts a cell shows of them are.
+QString comparison_key(const PlistValue& value);
+
 // The text of a file value for a message: a text in double quotes with `"`, `\` and line breaks escaped,
 // an integer in decimal, booleans as true/false, a real in its shortest form, other kinds by their name.
 QString value_for_message(const PlistValue& value);

@@ -66,12 +66,23 @@ int position_in(const QStringList& list, const QString& key)
     return -1;
 }
 
+// The position of the entry under `key` in a dictionary, or -1.
+int position_of_key(const PlistValue& dict, const QString& key)
+{
+    for (int i = 0; i < dict.size(); ++i) {
+        if (dict.key_at(i) == key)
+            return i;
+    }
+    return -1;
+}
+
 // Names every difference between a dictionary as read and as saved (`after` null when the save writes none).
 // The first `field_count` keys of `known` are the fields compared here; a later one ("Output") is compared
 // elsewhere.
 void compare(QStringList& changes, const QString& label, const PlistValue& before, const PlistValue* after,
              const QStringList& known, int field_count)
 {
+    quint64 matched = 0; // the saved entries met by name, by position
     for (int i = 0; i < before.size(); ++i) {
         const QString& key = before.key_at(i);
         const PlistValue& value = before.at(i);
@@ -82,7 +93,10 @@ void compare(QStringList& changes, const QString& label, const PlistValue& befor
             changes << QStringLiteral("drops unknown key %1").arg(quoted_key(label, key));
             continue;
         }
-        const PlistValue* saved = after ? after->find(key) : nullptr;
+        const int saved_at = after ? position_of_key(*after, key) : -1;
+        const PlistValue* saved = saved_at >= 0 ? &after->at(saved_at) : nullptr;
+        if (saved_at >= 0 && saved_at < 64)
+            matched |= quint64(1) << saved_at;
         if (!saved && key == QLatin1String("MB1"))
             changes << QStringLiteral("empties %1 %2 (%3)")
                            .arg(quoted_key(label, key), value_for_message(value), why_mb1_is_emptied(before));
@@ -95,6 +109,9 @@ void compare(QStringList& changes, const QString& label, const PlistValue& befor
             changes << QStringLiteral("turns the carriage returns of %1 into line feeds").arg(quoted_key(label, key));
     }
     for (int i = 0; after && i < after->size(); ++i) {
+        // a saved key that a field of the dictionary as read already matched is no addition
+        if (i < 64 && (matched & (quint64(1) << i)) != 0)
+            continue;
         const QString& key = after->key_at(i);
         // a missing "MB1" already means 0, which the save writes out
         if (key == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))

@@ -112,28 +112,30 @@ struct Place {
     QString label; // "", "output", "output event 2"
 };
 
-void check_kind(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const QString& key,
-                PlistValue::Kind wanted)
+// wrong-kind for the value of `key`; gives the value (null when missing), for the checks that follow.
+const PlistValue* check_kind(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict,
+                             const QString& key, PlistValue::Kind wanted)
 {
     const PlistValue* value = field(dict, key);
     if (!value || value->kind() == wanted)
-        return;
+        return value;
     out.push_back(problem(
         QStringLiteral("wrong-kind"), place.articulation, place.switch_index,
         QStringLiteral("%1 is %2 (%3) where %4 belongs")
             .arg(prefixed(place.label, key), a_kind(value->kind()), value_for_message(*value), a_kind(wanted))));
+    return value;
 }
 
-void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const QString& key,
+// out-of-range for `value`, the value of `key` (null when missing).
+void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue* value, const QString& key,
                  qint64 high)
 {
-    const std::optional<qint64> number = number_of(field(dict, key));
+    const std::optional<qint64> number = number_of(value);
     if (!number || (*number >= 0 && *number <= high))
         return;
-    out.push_back(problem(QStringLiteral("out-of-range"), place.articulation, place.switch_index,
-                          QStringLiteral("%1 %2 is outside 0-%3")
-                              .arg(prefixed(place.label, key), value_for_message(*field(dict, key)))
-                              .arg(high)));
+    out.push_back(problem(
+        QStringLiteral("out-of-range"), place.articulation, place.switch_index,
+        QStringLiteral("%1 %2 is outside 0-%3").arg(prefixed(place.label, key), value_for_message(*value)).arg(high)));
 }
 
 void check_status(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict)
@@ -155,10 +157,11 @@ void check_articulation(std::vector<SetProblem>& out, const PlistValue& articula
     const Place place{row, -1, QString()};
     check_kind(out, place, articulation, QStringLiteral("ArticulationID"), PlistValue::Kind::integer);
     check_kind(out, place, articulation, QStringLiteral("Name"), PlistValue::Kind::string);
-    check_kind(out, place, articulation, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
+    const PlistValue* channel =
+        check_kind(out, place, articulation, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
     check_kind(out, place, articulation, QStringLiteral("ID"), PlistValue::Kind::integer);
     check_kind(out, place, articulation, QStringLiteral("Symbol"), PlistValue::Kind::string);
-    check_range(out, place, articulation, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
+    check_range(out, place, channel, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
     const PlistValue* output = field(articulation, QStringLiteral("Output"));
     if (output && !output->is_array() && !output->is_dict())
         out.push_back(problem(
@@ -175,12 +178,13 @@ void check_articulation(std::vector<SetProblem>& out, const PlistValue& articula
             continue;
         }
         check_kind(out, at, event, QStringLiteral("Status"), PlistValue::Kind::string);
-        check_kind(out, at, event, QStringLiteral("MB1"), PlistValue::Kind::integer);
-        check_kind(out, at, event, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
-        check_kind(out, at, event, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
-        check_range(out, at, event, QStringLiteral("MB1"), MIDI_VALUE_MAX);
-        check_range(out, at, event, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
-        check_range(out, at, event, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
+        const PlistValue* mb1 = check_kind(out, at, event, QStringLiteral("MB1"), PlistValue::Kind::integer);
+        const PlistValue* low = check_kind(out, at, event, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
+        const PlistValue* event_channel =
+            check_kind(out, at, event, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
+        check_range(out, at, mb1, QStringLiteral("MB1"), MIDI_VALUE_MAX);
+        check_range(out, at, low, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
+        check_range(out, at, event_channel, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
         check_status(out, at, event);
     }
     const PlistValue* name = field(articulation, QStringLiteral("Name"));
@@ -192,21 +196,22 @@ void check_switch(std::vector<SetProblem>& out, const PlistValue& switch_dict, i
 {
     const Place place{-1, index, QString()};
     check_kind(out, place, switch_dict, QStringLiteral("Status"), PlistValue::Kind::string);
-    check_kind(out, place, switch_dict, QStringLiteral("MB1"), PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, QStringLiteral("Mode"), PlistValue::Kind::string);
-    check_kind(out, place, switch_dict, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, QStringLiteral("ValueHigh"), PlistValue::Kind::integer);
+    const PlistValue* mb1 = check_kind(out, place, switch_dict, QStringLiteral("MB1"), PlistValue::Kind::integer);
+    const PlistValue* mode = check_kind(out, place, switch_dict, QStringLiteral("Mode"), PlistValue::Kind::string);
+    const PlistValue* low_value =
+        check_kind(out, place, switch_dict, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
+    const PlistValue* high_value =
+        check_kind(out, place, switch_dict, QStringLiteral("ValueHigh"), PlistValue::Kind::integer);
     check_kind(out, place, switch_dict, QStringLiteral("ID"), PlistValue::Kind::integer);
-    check_range(out, place, switch_dict, QStringLiteral("MB1"), MIDI_VALUE_MAX);
-    check_range(out, place, switch_dict, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
-    check_range(out, place, switch_dict, QStringLiteral("ValueHigh"), MIDI_VALUE_MAX);
-    const std::optional<qint64> low = number_of(field(switch_dict, QStringLiteral("ValueLow")));
-    const std::optional<qint64> high = number_of(field(switch_dict, QStringLiteral("ValueHigh")));
+    check_range(out, place, mb1, QStringLiteral("MB1"), MIDI_VALUE_MAX);
+    check_range(out, place, low_value, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
+    check_range(out, place, high_value, QStringLiteral("ValueHigh"), MIDI_VALUE_MAX);
+    const std::optional<qint64> low = number_of(low_value);
+    const std::optional<qint64> high = number_of(high_value);
     if (low && high && *low > *high)
         out.push_back(problem(QStringLiteral("out-of-range"), -1, index,
                               QStringLiteral("\"ValueLow\" %1 is above \"ValueHigh\" %2").arg(*low).arg(*high)));
     check_status(out, place, switch_dict);
-    const PlistValue* mode = field(switch_dict, QStringLiteral("Mode"));
     if (mode && mode->is_string() && !SWITCH_MODE_OPTIONS.contains(mode->text()))
         out.push_back(
             problem(QStringLiteral("unknown-mode"), -1, index,

@@ -239,17 +239,21 @@ bool holds_text(const std::optional<QString>& cell)
     return cell && !cell->isEmpty();
 }
 
-// Whether the save writes an articulation and a switch for the row: a name, symbol or output status surely
-// gives an articulation, a switch status or mode surely gives a switch; any other row is saved alone to tell.
+// Whether the save writes an articulation and a switch for the row, for a row whose save does not fail.
+// A switch is written exactly when one of its texts holds text or one of its numbers reads (its "MB1" needs
+// a status); a name, symbol, output status or number surely gives an articulation, and any other row is
+// saved alone to tell.
 std::pair<bool, bool> writes_of(const RowTexts& row)
 {
-    bool articulation = holds_text(row[1]) || holds_text(row[12]) || holds_text(row[3]);
-    bool switch_dict = holds_text(row[7]) || holds_text(row[9]);
-    if (!articulation || !switch_dict) {
-        QString fault;
-        std::optional<PlistValue> alone = document_from_rows({row}, &fault);
-        articulation = articulation || (alone && entry(*alone, QStringLiteral("Articulations")).size() > 0);
-        switch_dict = switch_dict || (alone && entry(*alone, QStringLiteral("Switches")).size() > 0);
+    QString unused;
+    const auto reads = [&row, &unused](int column) {
+        return safe_int(row[static_cast<size_t>(column)], &unused).has_value();
+    };
+    bool articulation = holds_text(row[1]) || holds_text(row[12]) || holds_text(row[3]) || reads(0) || reads(13);
+    const bool switch_dict = holds_text(row[7]) || holds_text(row[9]) || reads(10) || reads(11) || reads(14);
+    if (!articulation) {
+        std::optional<PlistValue> alone = document_from_rows({row}, &unused);
+        articulation = alone && entry(*alone, QStringLiteral("Articulations")).size() > 0;
     }
     return {articulation, switch_dict};
 }

@@ -384,14 +384,19 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
         std::vector<Range>& earlier = by_event[status->text() + QChar(0) + mb1_key];
         for (const Range& other : earlier) {
             if (other.low <= range.high && range.low <= other.high) {
-                out.push_back(
-                    problem(QStringLiteral("switch-conflict"), -1, i,
-                            QStringLiteral("answers the same event as switch %1: %2 with \"MB1\" %3, values %4-%5")
-                                .arg(QString::number(other.index + 1), value_for_message(*status),
-                                     mb1 ? value_for_message(*mb1) : QStringLiteral("0"),
-                                     QString::number(std::max(range.low, other.low)),
-                                     QString::number(std::min(range.high, other.high))),
-                            other.index));
+                // written piece by piece: a generated set can hold thousands of these
+                QString message = QStringLiteral("answers the same event as switch ");
+                message.reserve(96);
+                message += QString::number(other.index + 1);
+                message += QLatin1String(": ");
+                message += value_for_message(*status);
+                message += QLatin1String(" with \"MB1\" ");
+                message += mb1 ? value_for_message(*mb1) : QStringLiteral("0");
+                message += QLatin1String(", values ");
+                message += QString::number(std::max(range.low, other.low));
+                message += QLatin1Char('-');
+                message += QString::number(std::min(range.high, other.high));
+                out.push_back(problem(QStringLiteral("switch-conflict"), -1, i, message, other.index));
                 break;
             }
         }
@@ -408,7 +413,8 @@ std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations)
         QString events;
         bool any = false;
         for (const PlistValue* event : output_events(articulations.at(row))) {
-            events += record_text(*event) + QChar(0);
+            events += record_text(*event);
+            events += QChar(0);
             any = any || !(event->is_dict() && event->size() == 0);
         }
         if (!any)

@@ -240,9 +240,9 @@ bool holds_text(const std::optional<QString>& cell)
 }
 
 // Whether the save writes an articulation and a switch for the row, for a row whose save does not fail.
-// A switch is written exactly when one of its texts holds text or one of its numbers reads (its "MB1" needs
-// a status); a name, symbol, output status or number surely gives an articulation, and any other row is
-// saved alone to tell.
+// A switch is written exactly when one of its texts (status 7, mode 9) holds text or one of its numbers (value
+// range 10-11, ID 14) reads; its "MB1" needs a status. A name (1), symbol (12), output status (3) or number
+// (articulation ID 0, ID 13) surely gives an articulation; any other row is saved alone to tell.
 std::pair<bool, bool> writes_of(const RowTexts& row)
 {
     QString unused;
@@ -260,7 +260,8 @@ std::pair<bool, bool> writes_of(const RowTexts& row)
 
 // Every row saved in one document, as the save writes it, then its articulations and switches handed to the
 // rows that wrote them. Gives false, leaving `saved` and `saved_switches` empty, when the save fails at some
-// row (each row is then saved alone, to name every row that fails).
+// row (each row is then saved alone, to name every row that fails) or, as a safeguard, when the saved
+// dictionaries and the rows do not pair up.
 bool save_all_rows(const std::vector<RowTexts>& rows, std::vector<SavedRow>& saved, PlistValue& saved_switches)
 {
     QString fault;

@@ -85,6 +85,8 @@ private slots:
     void each_fixture_reports_its_rule_and_row_data();
     void each_fixture_reports_its_rule_and_row();
     void text_lines_name_the_row_switch_and_file();
+    void lost_on_save_messages_data();
+    void lost_on_save_messages();
     void json_report_shape();
     void exit_status_data();
     void exit_status();
@@ -189,6 +191,63 @@ void TestCliCheck::text_lines_name_the_row_switch_and_file()
                           p +
                           ": switch 2: warning: \"Mode\" \"Latch\" is not one of the editor's modes [unknown-mode]\n"
                           "1 files, 0 errors, 3 warnings\n");
+}
+
+// lost-on-save saves the rows as the window's Save does: rows that write no articulation or a switch of one
+// field keep their places, and a save that fails at one row is named with that row. Whole messages.
+void TestCliCheck::lost_on_save_messages_data()
+{
+    QTest::addColumn<QByteArray>("articulation_id"); // row 5's "ArticulationID"
+    QTest::addColumn<QStringList>("lines");
+    const QStringList shared = {
+        QStringLiteral("SET: row 2 \"\": warning: a save changes 2 things: drops the row: none of its fields is "
+                       "written; drops unknown key \"Extra\" [lost-on-save]"),
+        QStringLiteral("SET: row 2 \"\": warning: the articulation has no name [empty-name]"),
+        QStringLiteral("SET: row 4 \"\": warning: the articulation has no name [empty-name]")};
+    QTest::newRow("the save writes every row")
+        << QByteArray("<integer>7</integer>") << shared + QStringList{QStringLiteral("1 files, 0 errors, 3 warnings")};
+    QTest::newRow("the save fails at row 5")
+        << QByteArray("<string>99999999999999999999999</string>")
+        << QStringList{QStringLiteral("SET: warning: a save changes 1 thing: the save fails at row 5: The number "
+                                      "99999999999999999999999 is too large for the file [lost-on-save]")} +
+               shared +
+               QStringList{QStringLiteral("SET: row 5 \"Big\": warning: \"ArticulationID\" is a text "
+                                          "(\"99999999999999999999999\") where an integer belongs [wrong-kind]"),
+                           QStringLiteral("SET: row 5 \"Big\": warning: a save changes 3 things: drops the row: none "
+                                          "of its fields is written; drops \"Name\" \"Big\"; drops \"ArticulationID\" "
+                                          "\"99999999999999999999999\" [lost-on-save]"),
+                           QStringLiteral("1 files, 0 errors, 6 warnings")};
+}
+
+void TestCliCheck::lost_on_save_messages()
+{
+    QFETCH(QByteArray, articulation_id);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("rows.plist"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // row 2 writes nothing the save keeps; rows 3 and 4 pair with switches of one field each
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Name</key><string>rows</string><key>Articulations</key><array>
+<dict><key>ID</key><integer>1</integer><key>Name</key><string>Plain</string><key>Output</key><array>
+<dict><key>Status</key><string>Note On</string><key>MB1</key><integer>24</integer></dict></array></dict>
+<dict><key>Extra</key><string>only an unknown key</string></dict>
+<dict><key>ID</key><integer>3</integer><key>Name</key><string>Range only</string></dict>
+<dict><key>ID</key><integer>4</integer></dict>
+<dict><key>Name</key><string>Big</string><key>ArticulationID</key>)" +
+               articulation_id + R"(</dict>
+</array><key>Switches</key><array>
+<dict><key>ID</key><integer>3</integer><key>ValueLow</key><integer>5</integer></dict>
+<dict><key>ID</key><integer>4</integer><key>Mode</key><string>Toggle</string></dict>
+</array></dict></plist>
+)");
+    file.close();
+    const Run run = run_cli({path});
+    QCOMPARE(
+        QString::fromUtf8(run.out).replace(path, QStringLiteral("SET")).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        lines);
 }
 
 void TestCliCheck::json_report_shape()

@@ -9,8 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRectF>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -31,10 +35,10 @@ struct RunResult {
     QByteArray err;
 };
 
-RunResult run_keymap(const QStringList& arguments)
+RunResult run_cli(const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(VELMORA_CLI_PATH), QStringList{QStringLiteral("keymap")} + arguments);
+    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
     RunResult result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return result;
@@ -42,6 +46,11 @@ RunResult run_keymap(const QStringList& arguments)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+RunResult run_keymap(const QStringList& arguments)
+{
+    return run_cli(QStringList{QStringLiteral("keymap")} + arguments);
 }
 
 PlistValue integer(qint64 value)
@@ -254,9 +263,75 @@ std::vector<PlistValue> numbered(int count, const std::function<PlistValue(int)>
     return list;
 }
 
+// The conflicts check reports, as groups of linked places: each switch-conflict or duplicate-output problem
+// links its switch or row with the earlier one its message names. "rule a,b,c", positions from 1.
+QStringList check_groups(const QByteArray& json)
+{
+    QMap<QString, QMap<int, int>> parent; // rule -> place -> linked place (a tree by union)
+    const auto root_of = [](QMap<int, int>& links, int place) {
+        while (links.value(place, place) != place)
+            place = links.value(place);
+        return place;
+    };
+    const QJsonArray files = QJsonDocument::fromJson(json).object().value(QLatin1String("files")).toArray();
+    const QRegularExpression named(QStringLiteral("(?:switch|row) (\\d+)"));
+    for (const QJsonValue file : files) {
+        for (const QJsonValue problem : file.toObject().value(QLatin1String("problems")).toArray()) {
+            const QJsonObject p = problem.toObject();
+            const QString rule = p.value(QLatin1String("rule")).toString();
+            if (rule != QLatin1String("switch-conflict") && rule != QLatin1String("duplicate-output"))
+                continue;
+            const QJsonValue index =
+                p.value(QLatin1String(rule == QLatin1String("switch-conflict") ? "switch" : "articulation"));
+            const QRegularExpressionMatch match = named.match(p.value(QLatin1String("message")).toString());
+            if (!match.hasMatch())
+                return {QStringLiteral("unnamed partner: ") + p.value(QLatin1String("message")).toString()};
+            QMap<int, int>& links = parent[rule];
+            const int a = root_of(links, index.toInt() + 1);
+            const int b = root_of(links, match.captured(1).toInt());
+            links[a] = a;
+            links[b] = b;
+            links[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    QStringList groups;
+    for (auto rule = parent.begin(); rule != parent.end(); ++rule) {
+        QMap<int, QStringList> members;
+        for (const int place : rule->keys())
+            members[root_of(*rule, place)].append(QString::number(place));
+        for (const QStringList& group : members)
+            groups.append(rule.key() + QLatin1Char(' ') + group.join(QLatin1Char(',')));
+    }
+    groups.sort();
+    return groups;
+}
+
+// The conflicts the map lists in its HTML page, in the same form.
+QStringList map_groups(const QByteArray& html)
+{
+    QStringList groups;
+    const QRegularExpression item(
+        QStringLiteral("<li class=\"conflict\" data-rule=\"([a-z-]+)\">! (?:rows|switches) ([0-9, ]+) \\("));
+    for (QRegularExpressionMatchIterator it = item.globalMatch(QString::fromUtf8(html)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        groups.append(match.captured(1) + QLatin1Char(' ') + match.captured(2).remove(QLatin1Char(' ')));
+    }
+    groups.sort();
+    return groups;
+}
+
+PlistValue dict_of(std::initializer_list<std::pair<QString, PlistValue>> entries)
+{
+    PlistValue dict = PlistValue::make_dict();
+    for (const auto& entry : entries)
+        dict.insert(entry.first, entry.second);
+    return dict;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MapCase)
+Q_DECLARE_METATYPE(std::vector<PlistValue>)
 
 class TestKeymap : public QObject {
     Q_OBJECT
@@ -268,6 +343,8 @@ private slots:
     void corpus_data();
     void corpus();
     void html_page();
+    void agrees_with_check_data();
+    void agrees_with_check();
     void unsafe_names();
     void exit_statuses_data();
     void exit_statuses();
@@ -502,6 +579,110 @@ void TestKeymap::html_page()
 }
 
 // Names holding characters that XML cannot carry (read from a binary set) still give a valid picture.
+// The map marks what check reports as switch-conflict and duplicate-output, and nothing else: both list the
+// same groups, and those are the expected ones.
+void TestKeymap::agrees_with_check_data()
+{
+    QTest::addColumn<std::vector<PlistValue>>("articulations");
+    QTest::addColumn<std::vector<PlistValue>>("switches");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QByteArray>("xml"); // the file as it stands, instead of the two arrays
+    const QString note_on = QStringLiteral("Note On");
+    const QString controller = QStringLiteral("Controller");
+    const PlistValue on = PlistValue::make_string(note_on);
+    const auto plain = [&](int count) {
+        return numbered(count, [&](int i) {
+            return articulation(i + 1, QStringLiteral("Art %1").arg(i + 1), {midi_event(note_on, 24 + i)});
+        });
+    };
+    const auto ranged = [&](qint64 id, qint64 low, qint64 high) { return switch_of(id, note_on, 48, low, high); };
+
+    QTest::newRow("a missing MB1 counts as 0, for switches; outputs compare exactly")
+        << std::vector<PlistValue>{articulation(1, QStringLiteral("No MB1"),
+                                                {dict_of({{QStringLiteral("Status"), on}})}),
+                                   articulation(2, QStringLiteral("MB1 0"), {midi_event(note_on, 0)}),
+                                   articulation(3, QStringLiteral("MB1 1"), {midi_event(note_on, 1)})}
+        << std::vector<PlistValue>{dict_of({{QStringLiteral("Status"), on}, {QStringLiteral("ID"), integer(1)}}),
+                                   switch_of(2, note_on, 0), switch_of(3, note_on, 1)}
+        << QStringList{QStringLiteral("switch-conflict 1,2")} << QByteArray();
+    // our writer sorts keys, so this set is written out by hand
+    QTest::newRow("key order tells output events apart")
+        << std::vector<PlistValue>{} << std::vector<PlistValue>{} << QStringList{QStringLiteral("duplicate-output 1,3")}
+        << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Name</key><string>Order</string><key>Articulations</key><array>
+<dict><key>ID</key><integer>1</integer><key>Name</key><string>A</string><key>Output</key><array>
+<dict><key>Status</key><string>Note On</string><key>MB1</key><integer>36</integer></dict></array></dict>
+<dict><key>ID</key><integer>2</integer><key>Name</key><string>B</string><key>Output</key><array>
+<dict><key>MB1</key><integer>36</integer><key>Status</key><string>Note On</string></dict></array></dict>
+<dict><key>ID</key><integer>3</integer><key>Name</key><string>C</string><key>Output</key><array>
+<dict><key>Status</key><string>Note On</string><key>MB1</key><integer>36</integer></dict></array></dict>
+</array><key>Switches</key><array/></dict></plist>
+)");
+    QTest::newRow("several output events: the same events in the same order")
+        << std::vector<PlistValue>{articulation(1, QStringLiteral("A"),
+                                                {midi_event(note_on, 36), midi_event(controller, 1, 5)}),
+                                   articulation(2, QStringLiteral("B"),
+                                                {midi_event(note_on, 36), midi_event(controller, 1, 5)}),
+                                   articulation(3, QStringLiteral("C"),
+                                                {midi_event(controller, 1, 5), midi_event(note_on, 36)}),
+                                   articulation(4, QStringLiteral("D"), {midi_event(note_on, 36)})}
+        << std::vector<PlistValue>{} << QStringList{QStringLiteral("duplicate-output 1,2")} << QByteArray();
+    QTest::newRow("overlapping ranges of one status and MB1")
+        << plain(6)
+        << std::vector<PlistValue>{ranged(1, 0, 63),
+                                   ranged(2, 64, 127),
+                                   ranged(3, 63, 63),
+                                   switch_of(4, controller, 48, 0, 127),
+                                   switch_of(5, note_on, 49, 0, 127),
+                                   switch_of(6, controller, 48, 127)}
+        << QStringList{QStringLiteral("switch-conflict 1,3"), QStringLiteral("switch-conflict 4,6")} << QByteArray();
+    QTest::newRow("a text MB1 is not the integer; a text bound counts as its number")
+        << plain(3)
+        << std::vector<PlistValue>{switch_of(1, note_on, 48),
+                                   dict_of({{QStringLiteral("Status"), on},
+                                            {QStringLiteral("MB1"), PlistValue::make_string(QStringLiteral("48"))},
+                                            {QStringLiteral("ID"), integer(2)}}),
+                                   dict_of({{QStringLiteral("Status"), on},
+                                            {QStringLiteral("MB1"), integer(48)},
+                                            {QStringLiteral("ValueLow"), PlistValue::make_string(QStringLiteral("64"))},
+                                            {QStringLiteral("ID"), integer(3)}})}
+        << QStringList{QStringLiteral("switch-conflict 1,3")} << QByteArray();
+    QTest::newRow("a chain of overlaps makes one conflict")
+        << plain(4)
+        << std::vector<PlistValue>{ranged(1, 0, 10), ranged(2, 10, 20), ranged(3, 20, 30), ranged(4, 31, 40)}
+        << QStringList{QStringLiteral("switch-conflict 1,2,3")} << QByteArray();
+    // check names the first earlier switch a later one meets: switch 3 is reported against 1, never against 2
+    QTest::newRow("only the pairs check names are linked")
+        << plain(3) << std::vector<PlistValue>{ranged(1, 0, 10), ranged(2, 20, 30), ranged(3, 5, 25)}
+        << QStringList{QStringLiteral("switch-conflict 1,3")} << QByteArray();
+    QTest::newRow("no conflict") << plain(3)
+                                 << std::vector<PlistValue>{ranged(1, 0, 63), ranged(2, 64, 127),
+                                                            switch_of(3, note_on, 50)}
+                                 << QStringList{} << QByteArray();
+}
+
+void TestKeymap::agrees_with_check()
+{
+    QFETCH(std::vector<PlistValue>, articulations);
+    QFETCH(std::vector<PlistValue>, switches);
+    QFETCH(QStringList, groups);
+    QFETCH(QByteArray, xml);
+    QString path = dir.filePath(QStringLiteral("agree.plist"));
+    if (xml.isEmpty()) {
+        path = write_set(QStringLiteral("agree.plist"), set_of(articulations, switches));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(xml) == xml.size());
+    }
+    const RunResult check =
+        run_cli({QStringLiteral("check"), QStringLiteral("--format"), QStringLiteral("json"), path});
+    QVERIFY2(check.exit_code == 0 || check.exit_code == 1, check.err.constData());
+    const RunResult map = run_keymap({path, QStringLiteral("--format"), QStringLiteral("html")});
+    QCOMPARE(map.exit_code, 0);
+    QCOMPARE(check_groups(check.out), groups);
+    QCOMPARE(map_groups(map.out), groups);
+}
+
 void TestKeymap::unsafe_names()
 {
     const QString set = QStringLiteral(VELMORA_TEST_DATA_DIR "/keymap/unsafe_names.plist");

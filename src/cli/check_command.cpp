@@ -124,12 +124,29 @@ bool files_of(const QString& path, QStringList& files)
 }
 
 // A name in a text line: quotes and line breaks escaped, so each problem stays one line.
-QString escaped_name(QString name)
+QString escaped_name(const QString& name)
 {
-    return name.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('"'), QLatin1String("\\\""))
-        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
-        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    QString out;
+    out.reserve(name.size() + 2);
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 const char* severity_text(Severity severity)
@@ -137,24 +154,42 @@ const char* severity_text(Severity severity)
     return severity == Severity::error ? "error" : "warning";
 }
 
+// The report of one set, built as one text and encoded once: a large set has thousands of problems.
 QByteArray text_lines(const QString& path, const SetCheck& check)
 {
-    QByteArray out;
-    const QByteArray file = path.toUtf8();
+    QString out;
+    out.reserve(static_cast<int>(check.problems.size()) * (path.size() + 96));
+    int named_row = -1;
+    QString row_prefix;
     for (const SetProblem& p : check.problems) {
-        out += file + ": ";
+        out += path;
+        out += QLatin1String(": ");
         if (p.articulation >= 0) {
-            const size_t row = static_cast<size_t>(p.articulation);
-            const QString name = row < check.row_names.size() ? check.row_names[row] : QString();
-            out += "row " + QByteArray::number(p.articulation + 1) + " \"" + escaped_name(name).toUtf8() + "\": ";
+            // problems come grouped by row: each row's prefix is written once
+            if (p.articulation != named_row) {
+                const size_t row = static_cast<size_t>(p.articulation);
+                row_prefix = QStringLiteral("row ") + QString::number(p.articulation + 1) + QLatin1String(" \"") +
+                             escaped_name(row < check.row_names.size() ? check.row_names[row] : QString()) +
+                             QLatin1String("\": ");
+                named_row = p.articulation;
+            }
+            out += row_prefix;
         } else if (p.switch_index >= 0) {
-            out += "switch " + QByteArray::number(p.switch_index + 1) + ": ";
+            out += QLatin1String("switch ");
+            out += QString::number(p.switch_index + 1);
+            out += QLatin1String(": ");
         }
-        out += severity_text(p.severity);
-        out += ": " + QString(p.message).replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8() + " [" +
-               p.rule.toUtf8() + "]\n";
+        out += QLatin1String(severity_text(p.severity));
+        out += QLatin1String(": ");
+        if (p.message.contains(QLatin1Char('\n')))
+            out += QString(p.message).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        else
+            out += p.message;
+        out += QLatin1String(" [");
+        out += p.rule;
+        out += QLatin1String("]\n");
     }
-    return out;
+    return out.toUtf8();
 }
 
 QByteArray json_index(int index)

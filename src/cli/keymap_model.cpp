@@ -2,6 +2,8 @@
 #include "keymap_model.h"
 
 #include "files/articulation_document.h"
+#include "files/set_check.h"
+#include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 
 #include <QHash>
@@ -84,7 +86,6 @@ MapEvent output_event(const PlistValue& articulation, const PlistValue& output, 
     event.note = note_of(output, event.status);
     event.first_byte = text_or_empty(output, "MB1");
     event.value = text_or_empty(output, "ValueLow");
-    event.exact = exact_form(&output);
     const PlistValue* own = output.find(QStringLiteral("MidiChannel"));
     const PlistValue* inherited = articulation.find(QStringLiteral("MidiChannel"));
     if (own && (!inherited || exact_form(own) != exact_form(inherited)))
@@ -92,10 +93,13 @@ MapEvent output_event(const PlistValue& articulation, const PlistValue& output, 
     return event;
 }
 
-// A switch's bound as a number, a missing bound or one that is no integer counting as `fallback`.
+// A switch's bound as check reads it: an integer, or a text that reads as a whole number; a missing bound or
+// one of another kind counts as `fallback`.
 qint64 bound_of(const PlistValue& switch_dict, const char* key, qint64 fallback)
 {
     const PlistValue* value = switch_dict.find(QLatin1String(key));
+    if (value && value->is_string())
+        return read_int(value->text()).value_or(fallback);
     if (!value || !value->is_integer())
         return fallback;
     return value->to_int64().value_or(std::numeric_limits<qint64>::max());
@@ -143,119 +147,105 @@ QString quoted_names(const KeymapModel& model, const std::vector<int>& events)
     return names.join(QStringLiteral(", "));
 }
 
-// Articulations whose output events are exactly the same, one conflict per group of two or more.
-void find_duplicate_outputs(int articulation_count, KeymapModel& model)
+// The groups that check's pairs link: every problem joins its place with the earlier one it names, and the
+// places joined directly or through others make one group. Groups come in the order of their first place,
+// each in the order of the file.
+std::vector<std::vector<int>> linked_groups(int count, const std::vector<SetProblem>& pairs, bool by_switch)
 {
-    std::vector<std::vector<int>> events_of(static_cast<size_t>(articulation_count));
-    std::vector<QString> forms(static_cast<size_t>(articulation_count));
+    std::vector<int> parent(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        parent[static_cast<size_t>(i)] = i;
+    const auto root_of = [&parent](int i) {
+        while (parent[static_cast<size_t>(i)] != i)
+            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        return i;
+    };
+    std::vector<bool> linked(static_cast<size_t>(count), false);
+    for (const SetProblem& pair : pairs) {
+        const int place = by_switch ? pair.switch_index : pair.articulation;
+        if (place < 0 || place >= count || pair.other < 0 || pair.other >= count)
+            continue;
+        linked[static_cast<size_t>(place)] = linked[static_cast<size_t>(pair.other)] = true;
+        // the smaller position stays the root, so a group's root is its first place
+        const int a = root_of(place);
+        const int b = root_of(pair.other);
+        parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    std::vector<std::vector<int>> groups;
+    std::vector<int> group_of(static_cast<size_t>(count), -1);
+    for (int i = 0; i < count; ++i) {
+        if (!linked[static_cast<size_t>(i)])
+            continue;
+        int& group = group_of[static_cast<size_t>(root_of(i))];
+        if (group < 0) {
+            group = static_cast<int>(groups.size());
+            groups.emplace_back();
+        }
+        groups[static_cast<size_t>(group)].push_back(i);
+    }
+    return groups;
+}
+
+// duplicate-output as check finds it: articulations that send exactly the same output events, one conflict
+// per group. Every output event of the group's articulations is marked.
+void add_duplicate_outputs(const PlistValue& articulations, KeymapModel& model)
+{
+    std::vector<std::vector<int>> events_of(static_cast<size_t>(articulations.size()));
     for (size_t e = 0; e < model.events.size(); ++e) {
         const MapEvent& event = model.events[e];
-        if (event.side != EventSide::output)
-            continue;
-        events_of[static_cast<size_t>(event.articulation)].push_back(static_cast<int>(e));
-        forms[static_cast<size_t>(event.articulation)] += event.exact + QLatin1Char(';');
+        if (event.side == EventSide::output)
+            events_of[static_cast<size_t>(event.articulation)].push_back(static_cast<int>(e));
     }
-    QHash<QString, std::vector<int>> by_outputs;
-    QStringList order;
-    for (int i = 0; i < articulation_count; ++i) {
-        if (events_of[static_cast<size_t>(i)].empty())
-            continue;
-        std::vector<int>& group = by_outputs[forms[static_cast<size_t>(i)]];
-        if (group.empty())
-            order.append(forms[static_cast<size_t>(i)]);
-        group.push_back(i);
-    }
-    for (const QString& form : order) {
-        const std::vector<int>& group = by_outputs[form];
-        if (group.size() < 2)
-            continue;
+    for (const std::vector<int>& group :
+         linked_groups(articulations.size(), velmora::find_duplicate_outputs(articulations), false)) {
         MapConflict conflict;
         conflict.rule = QStringLiteral("duplicate-output");
         QStringList rows;
-        std::vector<int> first_events;
+        QStringList names;
         for (const int row : group) {
             rows.append(QString::number(row + 1));
-            const std::vector<int>& events = events_of[static_cast<size_t>(row)];
-            first_events.push_back(events.front());
-            for (const int e : events) {
+            names.append(QLatin1Char('"') + articulation_name(articulations.at(row), row) + QLatin1Char('"'));
+            for (const int e : events_of[static_cast<size_t>(row)]) {
                 model.events[static_cast<size_t>(e)].in_conflict = true;
                 conflict.events.push_back(e);
             }
         }
-        conflict.message = QStringLiteral("rows %1 (%2) send the same output: %3")
-                               .arg(rows.join(QStringLiteral(", ")), quoted_names(model, first_events),
-                                    event_place(model.events[static_cast<size_t>(first_events.front())]));
+        // outputs that hold no dictionary sit nowhere on the map
+        const std::vector<int>& first = events_of[static_cast<size_t>(group.front())];
+        const QString place =
+            first.empty() ? QString()
+                          : QStringLiteral(": ") + event_place(model.events[static_cast<size_t>(first.front())]);
+        conflict.message = QStringLiteral("rows %1 (%2) send the same output%3")
+                               .arg(rows.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")), place);
         model.conflicts.push_back(std::move(conflict));
     }
 }
 
-struct SwitchSpan {
-    int event;
-    qint64 low;
-    qint64 high;
-};
-
-void add_switch_conflict(const std::vector<SwitchSpan>& spans, KeymapModel& model)
+// switch-conflict as check finds it: switches that answer the same incoming event, one conflict per group
+// of switches linked by check's pairs.
+void add_switch_conflicts(const PlistValue& switches, const std::vector<int>& event_of_switch, KeymapModel& model)
 {
-    MapConflict conflict;
-    conflict.rule = QStringLiteral("switch-conflict");
-    QStringList positions;
-    QStringList ranges;
-    std::vector<SwitchSpan> by_position = spans;
-    std::sort(by_position.begin(), by_position.end(),
-              [](const SwitchSpan& a, const SwitchSpan& b) { return a.event < b.event; });
-    for (const SwitchSpan& span : by_position) {
-        MapEvent& event = model.events[static_cast<size_t>(span.event)];
-        event.in_conflict = true;
-        conflict.events.push_back(span.event);
-        positions.append(QString::number(event.switch_position + 1));
-        ranges.append(QStringLiteral("%1-%2").arg(span.low).arg(span.high));
-    }
-    conflict.message = QStringLiteral("switches %1 (%2) answer the same event: %3, values %4")
-                           .arg(positions.join(QStringLiteral(", ")), quoted_names(model, conflict.events),
-                                event_place(model.events[static_cast<size_t>(conflict.events.front())]),
-                                ranges.join(QStringLiteral(", ")));
-    model.conflicts.push_back(std::move(conflict));
-}
-
-// Switches with the same "Status" and "MB1" whose value ranges overlap (a missing bound counts as 0 or 127);
-// switches chained by overlaps make one conflict.
-void find_switch_conflicts(const PlistValue& switches, const std::vector<int>& event_of_switch, KeymapModel& model)
-{
-    QHash<QString, std::vector<SwitchSpan>> by_event;
-    QStringList order;
-    for (int i = 0; i < switches.size(); ++i) {
-        const PlistValue& switch_dict = switches.at(i);
-        if (!switch_dict.is_dict())
-            continue;
-        const QString form = exact_form(switch_dict.find(QStringLiteral("Status"))) + QLatin1Char('|') +
-                             exact_form(switch_dict.find(QStringLiteral("MB1")));
-        std::vector<SwitchSpan>& bucket = by_event[form];
-        if (bucket.empty())
-            order.append(form);
-        bucket.push_back({event_of_switch[static_cast<size_t>(i)], bound_of(switch_dict, "ValueLow", 0),
-                          bound_of(switch_dict, "ValueHigh", MIDI_VALUE_MAX)});
-    }
-    for (const QString& form : order) {
-        std::vector<SwitchSpan> bucket = by_event[form];
-        // a range whose low end lies above its high end answers no value
-        bucket.erase(std::remove_if(bucket.begin(), bucket.end(), [](const SwitchSpan& s) { return s.low > s.high; }),
-                     bucket.end());
-        std::stable_sort(bucket.begin(), bucket.end(),
-                         [](const SwitchSpan& a, const SwitchSpan& b) { return a.low < b.low; });
-        std::vector<SwitchSpan> chain;
-        qint64 reach = std::numeric_limits<qint64>::min();
-        for (const SwitchSpan& span : bucket) {
-            if (!chain.empty() && span.low > reach) {
-                if (chain.size() > 1)
-                    add_switch_conflict(chain, model);
-                chain.clear();
-            }
-            reach = chain.empty() ? span.high : std::max(reach, span.high);
-            chain.push_back(span);
+    for (const std::vector<int>& group :
+         linked_groups(switches.size(), velmora::find_switch_conflicts(switches), true)) {
+        MapConflict conflict;
+        conflict.rule = QStringLiteral("switch-conflict");
+        QStringList positions;
+        QStringList ranges;
+        for (const int position : group) {
+            const int e = event_of_switch[static_cast<size_t>(position)];
+            model.events[static_cast<size_t>(e)].in_conflict = true;
+            conflict.events.push_back(e);
+            positions.append(QString::number(position + 1));
+            const PlistValue& switch_dict = switches.at(position);
+            ranges.append(QStringLiteral("%1-%2")
+                              .arg(bound_of(switch_dict, "ValueLow", 0))
+                              .arg(bound_of(switch_dict, "ValueHigh", MIDI_VALUE_MAX)));
         }
-        if (chain.size() > 1)
-            add_switch_conflict(chain, model);
+        conflict.message = QStringLiteral("switches %1 (%2) answer the same event: %3, values %4")
+                               .arg(positions.join(QStringLiteral(", ")), quoted_names(model, conflict.events),
+                                    event_place(model.events[static_cast<size_t>(conflict.events.front())]),
+                                    ranges.join(QStringLiteral(", ")));
+        model.conflicts.push_back(std::move(conflict));
     }
 }
 
@@ -305,8 +295,8 @@ KeymapModel build_keymap(const PlistValue& root, const QString& file_name)
         model.events.push_back(
             switch_event(switch_dict, i, articulations_by_id.value(id_form(switch_dict)), articulations));
     }
-    find_duplicate_outputs(articulations.size(), model);
-    find_switch_conflicts(switches, event_of_switch, model);
+    add_duplicate_outputs(articulations, model);
+    add_switch_conflicts(switches, event_of_switch, model);
     return model;
 }
 

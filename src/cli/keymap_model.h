@@ -37,13 +37,12 @@ struct MapEvent {
     // a switch's "Mode"
     QString mode;
     bool in_conflict = false;
-    // the whole event in a form that is equal exactly when two events are (key order aside)
-    QString exact;
 };
 
-// Events that collide: `rule` is "duplicate-output" (articulations that send exactly the same output events,
-// elements of "Output" that are not dictionaries being no events)
-// or "switch-conflict" (switches with the same "Status" and "MB1" and overlapping value ranges).
+// Events that collide, found by check's own rules (files/set_check.h), so the map marks what check reports
+// and nothing else: `rule` is "duplicate-output" (articulations that send exactly the same output events) or
+// "switch-conflict" (switches that answer the same incoming event). Check names, for each later item, one
+// earlier item it collides with; a conflict is a group of items linked by such pairs, directly or in a chain.
 struct MapConflict {
     QString rule;
     std::vector<int> events; // positions in KeymapModel::events

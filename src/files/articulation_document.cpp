@@ -99,8 +99,17 @@ QString id_key(const PlistValue* id)
         return QStringLiteral("none");
     if (id->is_string())
         return QStringLiteral("s:") + id->text();
-    if (id->is_integer())
-        return QStringLiteral("i:") + id->integer_text();
+    if (id->is_integer()) {
+        // the sign and the magnitude in four 16-bit parts: the same test as the digits, without writing them
+        const quint64 magnitude = id->integer_magnitude();
+        const QChar form[] = {QLatin1Char('i'),
+                              QLatin1Char(id->integer_negative() ? '-' : '+'),
+                              QChar(static_cast<ushort>(magnitude >> 48)),
+                              QChar(static_cast<ushort>(magnitude >> 32)),
+                              QChar(static_cast<ushort>(magnitude >> 16)),
+                              QChar(static_cast<ushort>(magnitude))};
+        return QString(form, 6);
+    }
     return kind_name(id->kind()) + QLatin1Char(':') + record_text(*id);
 }
 

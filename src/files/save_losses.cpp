@@ -20,6 +20,7 @@ const QStringList ARTICULATION_KEYS = {QStringLiteral("ArticulationID"), QString
                                        QStringLiteral("MidiChannel"), QStringLiteral("ID"), QStringLiteral("Symbol")};
 const QStringList OUTPUT_KEYS = {QStringLiteral("Status"), QStringLiteral("MB1"), QStringLiteral("ValueLow"),
                                  QStringLiteral("MidiChannel")};
+// the articulation's fields first: compare() takes the fields as the first entries of its known keys
 const QStringList ARTICULATION_AND_OUTPUT_KEYS = ARTICULATION_KEYS + QStringList{QStringLiteral("Output")};
 const QStringList SWITCH_KEYS = {QStringLiteral("Status"),   QStringLiteral("MB1"),       QStringLiteral("Mode"),
                                  QStringLiteral("ValueLow"), QStringLiteral("ValueHigh"), QStringLiteral("ID")};
@@ -55,21 +56,47 @@ QString why_mb1_is_emptied(const PlistValue& dict)
                   : QStringLiteral("no data byte without a status");
 }
 
-// Names every difference between a dictionary as read and as saved (`after` null when the save writes none).
-// A key in `known` that is not in the fixed list is compared elsewhere ("Output").
-void compare(QStringList& changes, const QString& label, const PlistValue& before, const PlistValue* after,
-             const QStringList& known, const QStringList& fields)
+// The position of `key` in `list`, or -1.
+int position_in(const QStringList& list, const QString& key)
 {
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i) == key)
+            return i;
+    }
+    return -1;
+}
+
+// The position of the entry under `key` in a dictionary, or -1.
+int position_of_key(const PlistValue& dict, const QString& key)
+{
+    for (int i = 0; i < dict.size(); ++i) {
+        if (dict.key_at(i) == key)
+            return i;
+    }
+    return -1;
+}
+
+// Names every difference between a dictionary as read and as saved (`after` null when the save writes none).
+// The first `field_count` keys of `known` are the fields compared here; a later one ("Output") is compared
+// elsewhere.
+void compare(QStringList& changes, const QString& label, const PlistValue& before, const PlistValue* after,
+             const QStringList& known, int field_count)
+{
+    quint64 matched = 0; // the saved entries met by name, by position
     for (int i = 0; i < before.size(); ++i) {
         const QString& key = before.key_at(i);
         const PlistValue& value = before.at(i);
-        if (known.contains(key) && !fields.contains(key))
+        const int position = position_in(known, key);
+        if (position >= field_count)
             continue;
-        if (!known.contains(key)) {
+        if (position < 0) {
             changes << QStringLiteral("drops unknown key %1").arg(quoted_key(label, key));
             continue;
         }
-        const PlistValue* saved = after ? after->find(key) : nullptr;
+        const int saved_at = after ? position_of_key(*after, key) : -1;
+        const PlistValue* saved = saved_at >= 0 ? &after->at(saved_at) : nullptr;
+        if (saved_at >= 0 && saved_at < 64)
+            matched |= quint64(1) << saved_at;
         if (!saved && key == QLatin1String("MB1"))
             changes << QStringLiteral("empties %1 %2 (%3)")
                            .arg(quoted_key(label, key), value_for_message(value), why_mb1_is_emptied(before));
@@ -82,12 +109,16 @@ void compare(QStringList& changes, const QString& label, const PlistValue& befor
             changes << QStringLiteral("turns the carriage returns of %1 into line feeds").arg(quoted_key(label, key));
     }
     for (int i = 0; after && i < after->size(); ++i) {
-        // a missing "MB1" already means 0, which the save writes out
-        if (after->key_at(i) == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))
+        // a saved key that a field of the dictionary as read already matched is no addition
+        if (i < 64 && (matched & (quint64(1) << i)) != 0)
             continue;
-        if (fields.contains(after->key_at(i)) && !before.find(after->key_at(i)))
-            changes << QStringLiteral("adds %1 %2")
-                           .arg(quoted_key(label, after->key_at(i)), value_for_message(after->at(i)));
+        const QString& key = after->key_at(i);
+        // a missing "MB1" already means 0, which the save writes out
+        if (key == QLatin1String("MB1") && after->at(i) == PlistValue::make_integer(0))
+            continue;
+        const int position = position_in(known, key);
+        if (position >= 0 && position < field_count && !before.find(key))
+            changes << QStringLiteral("adds %1 %2").arg(quoted_key(label, key), value_for_message(after->at(i)));
     }
 }
 
@@ -98,7 +129,8 @@ void compare_output(QStringList& changes, const PlistValue& articulation, const 
     const PlistValue* saved_event = saved_list ? &saved_list->at(0) : nullptr;
     if (!output) {
         if (saved_event)
-            compare(changes, QStringLiteral("output"), PlistValue::make_dict(), saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+            compare(changes, QStringLiteral("output"), PlistValue::make_dict(), saved_event, OUTPUT_KEYS,
+                    static_cast<int>(OUTPUT_KEYS.size()));
         return;
     }
     if (!output->is_array() && !output->is_dict()) {
@@ -118,7 +150,8 @@ void compare_output(QStringList& changes, const PlistValue& articulation, const 
     if (!event->is_dict())
         changes << QStringLiteral("drops the output %1").arg(value_for_message(*event));
     else
-        compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS, OUTPUT_KEYS);
+        compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS,
+                static_cast<int>(OUTPUT_KEYS.size()));
 }
 
 QString summary(const QStringList& changes)
@@ -172,6 +205,15 @@ struct SavedRow {
     int switch_position = -1;
 };
 
+// The first reason the saved row cannot be written as text, or an empty text.
+QString unwritable_row(const SavedRow& row, const PlistValue& saved_switches)
+{
+    std::optional<QString> fault = row.articulation ? unwritable_text(*row.articulation) : std::nullopt;
+    if (!fault && row.switch_position >= 0)
+        fault = unwritable_text(saved_switches.at(row.switch_position));
+    return fault.value_or(QString());
+}
+
 // Appends the row's switch, when it yields one, to `saved_switches`.
 SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* fault)
 {
@@ -181,25 +223,74 @@ SavedRow save_row(const RowTexts& row, PlistValue& saved_switches, QString* faul
         return saved;
     PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
     PlistValue& switches = entry(*document, QStringLiteral("Switches"));
-    for (const PlistValue* saved_dict : {&articulations, &switches}) {
-        const std::optional<QString> text_fault =
-            saved_dict->size() > 0 ? unwritable_text(saved_dict->at(0)) : std::nullopt;
-        if (text_fault && fault->isEmpty())
-            *fault = *text_fault;
-    }
     if (articulations.size() > 0)
         saved.articulation = std::move(articulations.at(0));
     if (switches.size() > 0) {
         saved.switch_position = saved_switches.size();
         saved_switches.append(std::move(switches.at(0)));
     }
+    if (fault->isEmpty())
+        *fault = unwritable_row(saved, saved_switches);
     return saved;
+}
+
+bool holds_text(const std::optional<QString>& cell)
+{
+    return cell && !cell->isEmpty();
+}
+
+// Whether the save writes an articulation and a switch for the row, for a row whose save does not fail.
+// A switch is written exactly when one of its texts (status 7, mode 9) holds text or one of its numbers (value
+// range 10-11, ID 14) reads; its "MB1" needs a status. A name (1), symbol (12), output status (3) or number
+// (articulation ID 0, ID 13) surely gives an articulation; any other row is saved alone to tell.
+std::pair<bool, bool> writes_of(const RowTexts& row)
+{
+    QString unused;
+    const auto reads = [&row, &unused](int column) {
+        return safe_int(row[static_cast<size_t>(column)], &unused).has_value();
+    };
+    bool articulation = holds_text(row[1]) || holds_text(row[12]) || holds_text(row[3]) || reads(0) || reads(13);
+    const bool switch_dict = holds_text(row[7]) || holds_text(row[9]) || reads(10) || reads(11) || reads(14);
+    if (!articulation) {
+        std::optional<PlistValue> alone = document_from_rows({row}, &unused);
+        articulation = alone && entry(*alone, QStringLiteral("Articulations")).size() > 0;
+    }
+    return {articulation, switch_dict};
+}
+
+// Every row saved in one document, as the save writes it, then its articulations and switches handed to the
+// rows that wrote them. Gives false, leaving `saved` and `saved_switches` empty, when the save fails at some
+// row (each row is then saved alone, to name every row that fails) or, as a safeguard, when the saved
+// dictionaries and the rows do not pair up.
+bool save_all_rows(const std::vector<RowTexts>& rows, std::vector<SavedRow>& saved, PlistValue& saved_switches)
+{
+    QString fault;
+    std::optional<PlistValue> document = document_from_rows(rows, &fault);
+    if (!document)
+        return false;
+    PlistValue& articulations = entry(*document, QStringLiteral("Articulations"));
+    int next_articulation = 0;
+    int next_switch = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const auto [articulation, switch_dict] = writes_of(rows[row]);
+        if (articulation && next_articulation < articulations.size())
+            saved[row].articulation = std::move(articulations.at(next_articulation));
+        next_articulation += articulation ? 1 : 0;
+        saved[row].switch_position = switch_dict ? next_switch++ : -1;
+    }
+    saved_switches = std::move(entry(*document, QStringLiteral("Switches")));
+    // every saved dictionary must have found its row
+    if (next_articulation == articulations.size() && next_switch == saved_switches.size())
+        return true;
+    saved.assign(rows.size(), SavedRow());
+    saved_switches = PlistValue::make_array();
+    return false;
 }
 
 // How pairing tells IDs apart: by kind and text; a missing "ID" has its own key.
 QString pairing_key(const PlistValue* id)
 {
-    return id ? kind_name(id->kind()) + QLatin1Char(':') + cell_text(*id) : QString();
+    return id ? comparison_key(*id) : QString();
 }
 
 QStringList root_changes(const PlistValue& root)
@@ -245,10 +336,15 @@ SavedSet::SavedSet(const PlistValue& root)
 {
     const std::vector<RowTexts> rows = shown_rows(root);
     saved.resize(rows.size());
+    const bool saved_at_once = save_all_rows(rows, saved, saved_switches);
     const SwitchIndex index(switches);
     for (int row = 0; row < articulations.size(); ++row) {
+        SavedRow& own = saved[static_cast<size_t>(row)];
         QString fault;
-        saved[static_cast<size_t>(row)] = save_row(rows[static_cast<size_t>(row)], saved_switches, &fault);
+        if (saved_at_once)
+            fault = unwritable_row(own, saved_switches);
+        else
+            own = save_row(rows[static_cast<size_t>(row)], saved_switches, &fault);
         if (!fault.isEmpty())
             faults << QStringLiteral("the save fails at row %1: %2").arg(row + 1).arg(fault);
         const PlistValue& articulation = articulations.at(row);
@@ -274,7 +370,8 @@ QStringList SavedSet::row_changes(int row) const
     QStringList changes;
     if (!own)
         changes << QStringLiteral("drops the row: none of its fields is written");
-    compare(changes, QString(), articulation, own ? &*own : nullptr, ARTICULATION_AND_OUTPUT_KEYS, ARTICULATION_KEYS);
+    compare(changes, QString(), articulation, own ? &*own : nullptr, ARTICULATION_AND_OUTPUT_KEYS,
+            static_cast<int>(ARTICULATION_KEYS.size()));
     compare_output(changes, articulation, own ? &*own : nullptr);
     if (!own)
         return changes;
@@ -300,7 +397,7 @@ QStringList SavedSet::switch_changes(int index) const
     }
     const int row = first_row_of_switch[static_cast<size_t>(index)];
     if (row >= 0) {
-        compare(changes, QString(), switch_value, saved_switch(row), SWITCH_KEYS, SWITCH_KEYS);
+        compare(changes, QString(), switch_value, saved_switch(row), SWITCH_KEYS, static_cast<int>(SWITCH_KEYS.size()));
         return changes;
     }
     // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours

@@ -29,9 +29,9 @@ const QStringList RULES = {
     QStringLiteral("lost-on-save"),    QStringLiteral("duplicate-output"), QStringLiteral("empty-name"),
     QStringLiteral("too-many-rows")};
 
-SetProblem problem(const QString& rule, int articulation, int switch_index, const QString& message)
+SetProblem problem(const QString& rule, int articulation, int switch_index, const QString& message, int other = -1)
 {
-    return SetProblem{rule, rule_severity(rule), articulation, switch_index, message};
+    return SetProblem{rule, rule_severity(rule), articulation, switch_index, message, other};
 }
 
 const PlistValue* field(const PlistValue& dict, const QString& key)
@@ -50,12 +50,6 @@ QString a_kind(PlistValue::Kind kind)
     const QString name = kind_text(kind);
     const bool vowel = QStringLiteral("aeiou").contains(name.at(0));
     return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + name;
-}
-
-// How pairing compares IDs: kinds never equal each other; equal kinds compare their text forms.
-QString id_key(const PlistValue& id)
-{
-    return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
 }
 
 // The number a field holds as a save would write it: an integer, or a text that reads as a whole number
@@ -118,28 +112,30 @@ struct Place {
     QString label; // "", "output", "output event 2"
 };
 
-void check_kind(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const QString& key,
-                PlistValue::Kind wanted)
+// wrong-kind for the value of `key`; gives the value (null when missing), for the checks that follow.
+const PlistValue* check_kind(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict,
+                             const QString& key, PlistValue::Kind wanted)
 {
     const PlistValue* value = field(dict, key);
     if (!value || value->kind() == wanted)
-        return;
+        return value;
     out.push_back(problem(
         QStringLiteral("wrong-kind"), place.articulation, place.switch_index,
         QStringLiteral("%1 is %2 (%3) where %4 belongs")
             .arg(prefixed(place.label, key), a_kind(value->kind()), value_for_message(*value), a_kind(wanted))));
+    return value;
 }
 
-void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict, const QString& key,
+// out-of-range for `value`, the value of `key` (null when missing).
+void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue* value, const QString& key,
                  qint64 high)
 {
-    const std::optional<qint64> number = number_of(field(dict, key));
+    const std::optional<qint64> number = number_of(value);
     if (!number || (*number >= 0 && *number <= high))
         return;
-    out.push_back(problem(QStringLiteral("out-of-range"), place.articulation, place.switch_index,
-                          QStringLiteral("%1 %2 is outside 0-%3")
-                              .arg(prefixed(place.label, key), value_for_message(*field(dict, key)))
-                              .arg(high)));
+    out.push_back(problem(
+        QStringLiteral("out-of-range"), place.articulation, place.switch_index,
+        QStringLiteral("%1 %2 is outside 0-%3").arg(prefixed(place.label, key), value_for_message(*value)).arg(high)));
 }
 
 void check_status(std::vector<SetProblem>& out, const Place& place, const PlistValue& dict)
@@ -161,10 +157,11 @@ void check_articulation(std::vector<SetProblem>& out, const PlistValue& articula
     const Place place{row, -1, QString()};
     check_kind(out, place, articulation, QStringLiteral("ArticulationID"), PlistValue::Kind::integer);
     check_kind(out, place, articulation, QStringLiteral("Name"), PlistValue::Kind::string);
-    check_kind(out, place, articulation, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
+    const PlistValue* channel =
+        check_kind(out, place, articulation, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
     check_kind(out, place, articulation, QStringLiteral("ID"), PlistValue::Kind::integer);
     check_kind(out, place, articulation, QStringLiteral("Symbol"), PlistValue::Kind::string);
-    check_range(out, place, articulation, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
+    check_range(out, place, channel, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
     const PlistValue* output = field(articulation, QStringLiteral("Output"));
     if (output && !output->is_array() && !output->is_dict())
         out.push_back(problem(
@@ -181,12 +178,13 @@ void check_articulation(std::vector<SetProblem>& out, const PlistValue& articula
             continue;
         }
         check_kind(out, at, event, QStringLiteral("Status"), PlistValue::Kind::string);
-        check_kind(out, at, event, QStringLiteral("MB1"), PlistValue::Kind::integer);
-        check_kind(out, at, event, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
-        check_kind(out, at, event, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
-        check_range(out, at, event, QStringLiteral("MB1"), MIDI_VALUE_MAX);
-        check_range(out, at, event, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
-        check_range(out, at, event, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
+        const PlistValue* mb1 = check_kind(out, at, event, QStringLiteral("MB1"), PlistValue::Kind::integer);
+        const PlistValue* low = check_kind(out, at, event, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
+        const PlistValue* event_channel =
+            check_kind(out, at, event, QStringLiteral("MidiChannel"), PlistValue::Kind::integer);
+        check_range(out, at, mb1, QStringLiteral("MB1"), MIDI_VALUE_MAX);
+        check_range(out, at, low, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
+        check_range(out, at, event_channel, QStringLiteral("MidiChannel"), CHANNEL_MAX_STORED);
         check_status(out, at, event);
     }
     const PlistValue* name = field(articulation, QStringLiteral("Name"));
@@ -198,21 +196,22 @@ void check_switch(std::vector<SetProblem>& out, const PlistValue& switch_dict, i
 {
     const Place place{-1, index, QString()};
     check_kind(out, place, switch_dict, QStringLiteral("Status"), PlistValue::Kind::string);
-    check_kind(out, place, switch_dict, QStringLiteral("MB1"), PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, QStringLiteral("Mode"), PlistValue::Kind::string);
-    check_kind(out, place, switch_dict, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
-    check_kind(out, place, switch_dict, QStringLiteral("ValueHigh"), PlistValue::Kind::integer);
+    const PlistValue* mb1 = check_kind(out, place, switch_dict, QStringLiteral("MB1"), PlistValue::Kind::integer);
+    const PlistValue* mode = check_kind(out, place, switch_dict, QStringLiteral("Mode"), PlistValue::Kind::string);
+    const PlistValue* low_value =
+        check_kind(out, place, switch_dict, QStringLiteral("ValueLow"), PlistValue::Kind::integer);
+    const PlistValue* high_value =
+        check_kind(out, place, switch_dict, QStringLiteral("ValueHigh"), PlistValue::Kind::integer);
     check_kind(out, place, switch_dict, QStringLiteral("ID"), PlistValue::Kind::integer);
-    check_range(out, place, switch_dict, QStringLiteral("MB1"), MIDI_VALUE_MAX);
-    check_range(out, place, switch_dict, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
-    check_range(out, place, switch_dict, QStringLiteral("ValueHigh"), MIDI_VALUE_MAX);
-    const std::optional<qint64> low = number_of(field(switch_dict, QStringLiteral("ValueLow")));
-    const std::optional<qint64> high = number_of(field(switch_dict, QStringLiteral("ValueHigh")));
+    check_range(out, place, mb1, QStringLiteral("MB1"), MIDI_VALUE_MAX);
+    check_range(out, place, low_value, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
+    check_range(out, place, high_value, QStringLiteral("ValueHigh"), MIDI_VALUE_MAX);
+    const std::optional<qint64> low = number_of(low_value);
+    const std::optional<qint64> high = number_of(high_value);
     if (low && high && *low > *high)
         out.push_back(problem(QStringLiteral("out-of-range"), -1, index,
                               QStringLiteral("\"ValueLow\" %1 is above \"ValueHigh\" %2").arg(*low).arg(*high)));
     check_status(out, place, switch_dict);
-    const PlistValue* mode = field(switch_dict, QStringLiteral("Mode"));
     if (mode && mode->is_string() && !SWITCH_MODE_OPTIONS.contains(mode->text()))
         out.push_back(
             problem(QStringLiteral("unknown-mode"), -1, index,
@@ -229,7 +228,7 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
         if (!value)
             continue;
         // pairing tells IDs apart by kind; an "ArticulationID" counts by the number the table shows
-        const QString id = by_pairing ? id_key(*value) : cell_text(*value);
+        const QString id = by_pairing ? comparison_key(*value) : cell_text(*value);
         const auto found = first_row.constFind(id);
         if (found == first_row.constEnd()) {
             first_row.insert(id, row);
@@ -240,7 +239,7 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
                               .arg(key, value_for_message(*value), QString::number(found.value() + 1));
         if (by_pairing)
             message += QStringLiteral(": both show the same switch");
-        out.push_back(problem(rule, row, -1, message));
+        out.push_back(problem(rule, row, -1, message, found.value()));
     }
 }
 
@@ -251,7 +250,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
     for (int row = 0; row < articulations.size(); ++row) {
         const PlistValue* id = field(articulations.at(row), QStringLiteral("ID"));
         if (id)
-            ids.insert(id_key(*id), true);
+            ids.insert(comparison_key(*id), true);
         else
             missing_id = true;
     }
@@ -259,7 +258,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
         if (!switches.at(i).is_dict())
             continue;
         const PlistValue* id = field(switches.at(i), QStringLiteral("ID"));
-        if (id ? ids.contains(id_key(*id)) : missing_id)
+        if (id ? ids.contains(comparison_key(*id)) : missing_id)
             continue;
         const QString what = id ? QStringLiteral("\"ID\" %1 matches").arg(value_for_message(*id))
                                 : QStringLiteral("a switch without \"ID\" matches");
@@ -274,6 +273,24 @@ int scope_of(const SetProblem& p)
 }
 
 } // namespace
+
+// Kinds never equal each other; equal kinds compare their text forms. An integer, the usual case, is keyed
+// by its sign and magnitude without writing out its digits: "i", the sign and the magnitude in four 16-bit
+// parts (no other kind's name begins with "i").
+QString comparison_key(const PlistValue& id)
+{
+    if (id.is_integer()) {
+        const quint64 magnitude = id.integer_magnitude();
+        const QChar form[] = {QLatin1Char('i'),
+                              QLatin1Char(id.integer_negative() ? '-' : '+'),
+                              QChar(static_cast<ushort>(magnitude >> 48)),
+                              QChar(static_cast<ushort>(magnitude >> 32)),
+                              QChar(static_cast<ushort>(magnitude >> 16)),
+                              QChar(static_cast<ushort>(magnitude))};
+        return QString(form, 6);
+    }
+    return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
+}
 
 Severity rule_severity(const QString& rule)
 {
@@ -361,19 +378,25 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
         if (!status || !status->is_string())
             continue;
         const PlistValue* mb1 = field(candidate, QStringLiteral("MB1"));
-        const QString mb1_key = mb1 ? id_key(*mb1) : id_key(PlistValue::make_integer(0));
+        const QString mb1_key = mb1 ? comparison_key(*mb1) : comparison_key(PlistValue::make_integer(0));
         const Range range{i, number_of(field(candidate, QStringLiteral("ValueLow"))).value_or(MIDI_VALUE_MIN),
                           number_of(field(candidate, QStringLiteral("ValueHigh"))).value_or(MIDI_VALUE_MAX)};
         std::vector<Range>& earlier = by_event[status->text() + QChar(0) + mb1_key];
         for (const Range& other : earlier) {
             if (other.low <= range.high && range.low <= other.high) {
-                out.push_back(
-                    problem(QStringLiteral("switch-conflict"), -1, i,
-                            QStringLiteral("answers the same event as switch %1: %2 with \"MB1\" %3, values %4-%5")
-                                .arg(QString::number(other.index + 1), value_for_message(*status),
-                                     mb1 ? value_for_message(*mb1) : QStringLiteral("0"),
-                                     QString::number(std::max(range.low, other.low)),
-                                     QString::number(std::min(range.high, other.high)))));
+                // written piece by piece: a generated set can hold thousands of these
+                QString message = QStringLiteral("answers the same event as switch ");
+                message.reserve(96);
+                message += QString::number(other.index + 1);
+                message += QLatin1String(": ");
+                message += value_for_message(*status);
+                message += QLatin1String(" with \"MB1\" ");
+                message += mb1 ? value_for_message(*mb1) : QStringLiteral("0");
+                message += QLatin1String(", values ");
+                message += QString::number(std::max(range.low, other.low));
+                message += QLatin1Char('-');
+                message += QString::number(std::min(range.high, other.high));
+                out.push_back(problem(QStringLiteral("switch-conflict"), -1, i, message, other.index));
                 break;
             }
         }
@@ -390,7 +413,8 @@ std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations)
         QString events;
         bool any = false;
         for (const PlistValue* event : output_events(articulations.at(row))) {
-            events += record_text(*event) + QChar(0);
+            events += record_text(*event);
+            events += QChar(0);
             any = any || !(event->is_dict() && event->size() == 0);
         }
         if (!any)
@@ -401,7 +425,8 @@ std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations)
             continue;
         }
         out.push_back(problem(QStringLiteral("duplicate-output"), row, -1,
-                              QStringLiteral("sends the same output events as row %1").arg(found.value() + 1)));
+                              QStringLiteral("sends the same output events as row %1").arg(found.value() + 1),
+                              found.value()));
     }
     return out;
 }
@@ -411,6 +436,11 @@ QString value_for_message(const PlistValue& value)
     switch (value.kind()) {
     case PlistValue::Kind::string: {
         QString text = value.text();
+        const auto plain = [](QChar c) {
+            return c != QLatin1Char('\\') && c != QLatin1Char('"') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+        };
+        if (std::all_of(text.cbegin(), text.cend(), plain))
+            return QLatin1Char('"') + text + QLatin1Char('"');
         text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('"'), QLatin1String("\\\""))
             .replace(QLatin1Char('\n'), QLatin1String("\\n"))

@@ -16,13 +16,17 @@ namespace velmora {
 enum class Severity { error, warning };
 
 // One problem: its rule name ("duplicate-id", ...), its severity, the position of the articulation and of
-// the switch it concerns in the file's arrays (from 0; -1 for none) and a one-line message.
+// the switch it concerns in the file's arrays (from 0; -1 for none), a one-line message, and for a rule that
+// pairs an item with an earlier one of its array (duplicate-id, duplicate-articulation-id, switch-conflict,
+// duplicate-output) the position of that earlier articulation or switch, the one the message names (-1 for
+// the other rules).
 struct SetProblem {
     QString rule;
     Severity severity = Severity::warning;
     int articulation = -1;
     int switch_index = -1;
     QString message;
+    int other = -1;
 };
 
 // The outcome of checking one set: the lengths of its two arrays (0 for an unreadable set), the text each
@@ -48,12 +52,17 @@ std::vector<SetProblem> check_set(const PlistValue& root);
 
 // switch-conflict: every dictionary switch that answers the same incoming event as an earlier one: the same
 // "Status" text and "MB1" (missing counts as 0) and overlapping "ValueLow"-"ValueHigh" ranges (a missing
-// bound counts as 0 or 127). One problem per later switch, naming the first earlier one it meets.
+// bound counts as 0 or 127). One problem per later switch, naming the first earlier one it meets (`other`).
 std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches);
 
 // duplicate-output: every articulation whose output events (its "Output" array, or the dictionary given
-// instead) equal an earlier articulation's, naming that one; articulations without events are left alone.
+// instead) equal an earlier articulation's, in the same order and with the same keys in the same order,
+// naming the first such articulation (`other`); articulations without events are left alone.
 std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations);
+
+// How check's rules tell two IDs or "MB1"s apart: a text that is equal for two values exactly when their
+// kinds are and the texts a cell shows of them are.
+QString comparison_key(const PlistValue& value);
 
 // The text of a file value for a message: a text in double quotes with `"`, `\` and line breaks escaped,
 // an integer in decimal, booleans as true/false, a real in its shortest form, other kinds by their name.

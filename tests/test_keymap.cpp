@@ -586,7 +586,8 @@ void TestKeymap::agrees_with_check_data()
     QTest::addColumn<std::vector<PlistValue>>("articulations");
     QTest::addColumn<std::vector<PlistValue>>("switches");
     QTest::addColumn<QStringList>("groups");
-    QTest::addColumn<QByteArray>("xml"); // the file as it stands, instead of the two arrays
+    QTest::addColumn<QByteArray>("xml");       // the file as it stands, instead of the two arrays
+    QTest::addColumn<QStringList>("map_only"); // the map's groups where they differ from check's
     const QString note_on = QStringLiteral("Note On");
     const QString controller = QStringLiteral("Controller");
     const PlistValue on = PlistValue::make_string(note_on);
@@ -604,7 +605,7 @@ void TestKeymap::agrees_with_check_data()
                                    articulation(3, QStringLiteral("MB1 1"), {midi_event(note_on, 1)})}
         << std::vector<PlistValue>{dict_of({{QStringLiteral("Status"), on}, {QStringLiteral("ID"), integer(1)}}),
                                    switch_of(2, note_on, 0), switch_of(3, note_on, 1)}
-        << QStringList{QStringLiteral("switch-conflict 1,2")} << QByteArray();
+        << QStringList{QStringLiteral("switch-conflict 1,2")} << QByteArray() << QStringList{};
     // our writer sorts keys, so this set is written out by hand
     QTest::newRow("key order tells output events apart")
         << std::vector<PlistValue>{} << std::vector<PlistValue>{} << QStringList{QStringLiteral("duplicate-output 1,3")}
@@ -617,7 +618,7 @@ void TestKeymap::agrees_with_check_data()
 <dict><key>ID</key><integer>3</integer><key>Name</key><string>C</string><key>Output</key><array>
 <dict><key>Status</key><string>Note On</string><key>MB1</key><integer>36</integer></dict></array></dict>
 </array><key>Switches</key><array/></dict></plist>
-)");
+)") << QStringList{};
     QTest::newRow("several output events: the same events in the same order")
         << std::vector<PlistValue>{articulation(1, QStringLiteral("A"),
                                                 {midi_event(note_on, 36), midi_event(controller, 1, 5)}),
@@ -626,7 +627,8 @@ void TestKeymap::agrees_with_check_data()
                                    articulation(3, QStringLiteral("C"),
                                                 {midi_event(controller, 1, 5), midi_event(note_on, 36)}),
                                    articulation(4, QStringLiteral("D"), {midi_event(note_on, 36)})}
-        << std::vector<PlistValue>{} << QStringList{QStringLiteral("duplicate-output 1,2")} << QByteArray();
+        << std::vector<PlistValue>{} << QStringList{QStringLiteral("duplicate-output 1,2")} << QByteArray()
+        << QStringList{};
     QTest::newRow("overlapping ranges of one status and MB1")
         << plain(6)
         << std::vector<PlistValue>{ranged(1, 0, 63),
@@ -635,7 +637,8 @@ void TestKeymap::agrees_with_check_data()
                                    switch_of(4, controller, 48, 0, 127),
                                    switch_of(5, note_on, 49, 0, 127),
                                    switch_of(6, controller, 48, 127)}
-        << QStringList{QStringLiteral("switch-conflict 1,3"), QStringLiteral("switch-conflict 4,6")} << QByteArray();
+        << QStringList{QStringLiteral("switch-conflict 1,3"), QStringLiteral("switch-conflict 4,6")} << QByteArray()
+        << QStringList{};
     QTest::newRow("a text MB1 is not the integer; a text bound counts as its number")
         << plain(3)
         << std::vector<PlistValue>{switch_of(1, note_on, 48),
@@ -646,19 +649,21 @@ void TestKeymap::agrees_with_check_data()
                                             {QStringLiteral("MB1"), integer(48)},
                                             {QStringLiteral("ValueLow"), PlistValue::make_string(QStringLiteral("64"))},
                                             {QStringLiteral("ID"), integer(3)}})}
-        << QStringList{QStringLiteral("switch-conflict 1,3")} << QByteArray();
+        << QStringList{QStringLiteral("switch-conflict 1,3")} << QByteArray() << QStringList{};
     QTest::newRow("a chain of overlaps makes one conflict")
         << plain(4)
         << std::vector<PlistValue>{ranged(1, 0, 10), ranged(2, 10, 20), ranged(3, 20, 30), ranged(4, 31, 40)}
-        << QStringList{QStringLiteral("switch-conflict 1,2,3")} << QByteArray();
+        << QStringList{QStringLiteral("switch-conflict 1,2,3")} << QByteArray() << QStringList{};
     // check names the first earlier switch a later one meets: switch 3 is reported against 1, never against 2
-    QTest::newRow("only the pairs check names are linked")
+    // check names switch 1 for switch 3; the map also marks switch 2, which answers 20-25 with switch 3
+    QTest::newRow("every overlapping pair is linked on the map")
         << plain(3) << std::vector<PlistValue>{ranged(1, 0, 10), ranged(2, 20, 30), ranged(3, 5, 25)}
-        << QStringList{QStringLiteral("switch-conflict 1,3")} << QByteArray();
+        << QStringList{QStringLiteral("switch-conflict 1,3")} << QByteArray()
+        << QStringList{QStringLiteral("switch-conflict 1,2,3")};
     QTest::newRow("no conflict") << plain(3)
                                  << std::vector<PlistValue>{ranged(1, 0, 63), ranged(2, 64, 127),
                                                             switch_of(3, note_on, 50)}
-                                 << QStringList{} << QByteArray();
+                                 << QStringList{} << QByteArray() << QStringList{};
 }
 
 void TestKeymap::agrees_with_check()
@@ -680,7 +685,8 @@ void TestKeymap::agrees_with_check()
     const RunResult map = run_keymap({path, QStringLiteral("--format"), QStringLiteral("html")});
     QCOMPARE(map.exit_code, 0);
     QCOMPARE(check_groups(check.out), groups);
-    QCOMPARE(map_groups(map.out), groups);
+    QFETCH(QStringList, map_only);
+    QCOMPARE(map_groups(map.out), map_only.isEmpty() ? groups : map_only);
 }
 
 void TestKeymap::unsafe_names()

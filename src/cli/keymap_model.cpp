@@ -221,12 +221,12 @@ void add_duplicate_outputs(const PlistValue& articulations, KeymapModel& model)
     }
 }
 
-// switch-conflict as check finds it: switches that answer the same incoming event, one conflict per group
-// of switches linked by check's pairs.
+// switch-conflict by check's rule: switches that answer the same incoming event, one conflict per group of
+// switches linked by overlapping pairs (every pair, where check names only the first earlier switch).
 void add_switch_conflicts(const PlistValue& switches, const std::vector<int>& event_of_switch, KeymapModel& model)
 {
     for (const std::vector<int>& group :
-         linked_groups(switches.size(), velmora::find_switch_conflicts(switches), true)) {
+         linked_groups(switches.size(), velmora::find_switch_conflicts(switches, true), true)) {
         MapConflict conflict;
         conflict.rule = QStringLiteral("switch-conflict");
         QStringList positions;

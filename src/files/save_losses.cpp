@@ -4,6 +4,7 @@
 
 #include "files/articulation_document.h"
 #include "files/articulation_set.h"
+#include "table/columns.h"
 #include "table/midi_vocabulary.h"
 
 #include <QHash>
@@ -249,8 +250,12 @@ std::pair<bool, bool> writes_of(const RowTexts& row)
     const auto reads = [&row, &unused](int column) {
         return safe_int(row[static_cast<size_t>(column)], &unused).has_value();
     };
-    bool articulation = holds_text(row[1]) || holds_text(row[12]) || holds_text(row[3]) || reads(0) || reads(13);
-    const bool switch_dict = holds_text(row[7]) || holds_text(row[9]) || reads(10) || reads(11) || reads(14);
+    const auto text = [&row](int column) { return holds_text(row[static_cast<size_t>(column)]); };
+    bool articulation = text(columns::ART_NAME) || text(columns::ART_SYMBOL) || text(columns::OUT_TYPE) ||
+                        reads(columns::ART_ID) || reads(columns::ID);
+    const bool switch_dict = text(columns::SWITCH_TYPE) || text(columns::SWITCH_MODE) ||
+                             reads(columns::SWITCH_VALUE_START) || reads(columns::SWITCH_VALUE_END) ||
+                             reads(columns::SWITCH_ID);
     if (!articulation) {
         std::optional<PlistValue> alone = document_from_rows({row}, &unused);
         articulation = alone && entry(*alone, QStringLiteral("Articulations")).size() > 0;

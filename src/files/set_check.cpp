@@ -363,7 +363,7 @@ std::vector<SetProblem> check_set(const PlistValue& root)
     return out;
 }
 
-std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
+std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches, bool every_pair)
 {
     struct Range {
         int index;
@@ -397,7 +397,8 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches)
                 message += QLatin1Char('-');
                 message += QString::number(std::min(range.high, other.high));
                 out.push_back(problem(QStringLiteral("switch-conflict"), -1, i, message, other.index));
-                break;
+                if (!every_pair)
+                    break;
             }
         }
         earlier.push_back(range);

@@ -52,8 +52,9 @@ std::vector<SetProblem> check_set(const PlistValue& root);
 
 // switch-conflict: every dictionary switch that answers the same incoming event as an earlier one: the same
 // "Status" text and "MB1" (missing counts as 0) and overlapping "ValueLow"-"ValueHigh" ranges (a missing
-// bound counts as 0 or 127). One problem per later switch, naming the first earlier one it meets (`other`).
-std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches);
+// bound counts as 0 or 127). One problem per later switch, naming the first earlier one it meets (`other`);
+// with `every_pair`, one problem for each earlier switch it overlaps (the keyboard map marks them all).
+std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches, bool every_pair = false);
 
 // duplicate-output: every articulation whose output events (its "Output" array, or the dictionary given
 // instead) equal an earlier articulation's, in the same order and with the same keys in the same order,

@@ -14,7 +14,8 @@ namespace {
 
 const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
                      "\n"
-                     "Checks, converts and exports articulation sets (XML or binary property lists).\n"
+                     "Checks, converts and exports articulation sets (XML or binary property lists) and draws their\n"
+                     "keyboard maps.\n"
                      "\n"
                      "Commands:\n"
                      "  check    report the problems of sets, each with its rule name\n"

@@ -96,12 +96,17 @@ ArticulationSetRead read_articulation_set(const QByteArray& content)
 
 std::vector<RowTexts> shown_rows(const PlistValue& root)
 {
+    const PlistValue* found_switches = root.find(QStringLiteral("Switches"));
+    return shown_rows(root, SwitchIndex(found_switches ? *found_switches : PlistValue::make_array()));
+}
+
+std::vector<RowTexts> shown_rows(const PlistValue& root, const SwitchIndex& index)
+{
     const PlistValue no_entries = PlistValue::make_array();
     const PlistValue* found_articulations = root.find(QStringLiteral("Articulations"));
     const PlistValue* found_switches = root.find(QStringLiteral("Switches"));
     const PlistValue& articulations = found_articulations ? *found_articulations : no_entries;
     const PlistValue& switches = found_switches ? *found_switches : no_entries;
-    const SwitchIndex index(switches);
     std::vector<RowTexts> rows(static_cast<size_t>(articulations.size()));
     for (int i = 0; i < articulations.size(); ++i) {
         const PlistValue& articulation = articulations.at(i);

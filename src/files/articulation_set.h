@@ -37,6 +37,8 @@ ArticulationSetRead read_articulation_set(const QByteArray& content);
 // for a cell that gets no item (the output cells when "Output" is neither a dictionary nor an array of one).
 // Note names stand in note selectors, channels are shown 1-16, a disabled selector is empty.
 std::vector<RowTexts> shown_rows(const PlistValue& root);
+// The same with the pairing of the root's "Switches" already built, for callers that need it themselves.
+std::vector<RowTexts> shown_rows(const PlistValue& root, const SwitchIndex& index);
 
 // The document the editor's Save writes for these rows under the file name `file_name` (the part of the path
 // after its last "/"): document_from_rows with the set named after its file. Gives nullopt and the reason the

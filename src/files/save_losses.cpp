@@ -339,10 +339,13 @@ SavedSet::SavedSet(const PlistValue& root)
       switches(array_of(root, QStringLiteral("Switches"))),
       first_row_of_switch(static_cast<size_t>(switches.size()), -1)
 {
-    const std::vector<RowTexts> rows = shown_rows(root);
+    const SwitchIndex index(switches);
+    // the table pairs with the same index unless "Switches" is no array (a set the editor refuses)
+    const PlistValue* found_switches = root.find(QStringLiteral("Switches"));
+    const std::vector<RowTexts> rows =
+        !found_switches || found_switches->is_array() ? shown_rows(root, index) : shown_rows(root);
     saved.resize(rows.size());
     const bool saved_at_once = save_all_rows(rows, saved, saved_switches);
-    const SwitchIndex index(switches);
     for (int row = 0; row < articulations.size(); ++row) {
         SavedRow& own = saved[static_cast<size_t>(row)];
         QString fault;

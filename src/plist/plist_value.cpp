@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velmora {
@@ -149,9 +150,17 @@ const PlistValue* PlistValue::find(const QString& key) const
 {
     if (!entries)
         return nullptr;
+    // lengths first, then the characters in place: most keys differ in length from the one looked for, and
+    // keys shared by the binary reader are often the very same text
     const std::vector<QString>& keys = entries->keys;
+    const int length = key.size();
+    const QChar* wanted = key.constData();
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == key)
+        const QString& candidate = keys[i];
+        if (candidate.size() != length)
+            continue;
+        const QChar* characters = candidate.constData();
+        if (characters == wanted || std::memcmp(characters, wanted, static_cast<size_t>(length) * sizeof(QChar)) == 0)
             return &entries->items[i];
     }
     return nullptr;

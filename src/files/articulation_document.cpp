@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <utility>
 
 namespace velmora {
@@ -141,8 +142,14 @@ QString shown_channel_digits(const PlistValue& stored)
 std::optional<PlistValue> file_integer(const QString& digits, QString* reason)
 {
     const bool negative = digits.startsWith(QLatin1Char('-'));
-    bool fits = false;
-    const quint64 magnitude = digits.mid(negative ? 1 : 0).toULongLong(&fits);
+    // the digits read in place, stopping at the first step past 2^64-1
+    bool fits = digits.size() > (negative ? 1 : 0);
+    quint64 magnitude = 0;
+    for (int i = negative ? 1 : 0; fits && i < digits.size(); ++i) {
+        const auto digit = static_cast<quint64>(digits.at(i).unicode() - '0');
+        fits = digit <= 9 && magnitude <= (std::numeric_limits<quint64>::max() - digit) / 10;
+        magnitude = magnitude * 10 + digit;
+    }
     if (!fits || (negative && magnitude > (quint64(1) << 63))) {
         if (reason && reason->isEmpty())
             *reason = integer_range_reason(digits);

@@ -137,8 +137,19 @@ std::optional<qint64> PlistValue::to_int64() const
 
 QString PlistValue::integer_text() const
 {
-    const QString digits = bytes.isEmpty() ? QString::number(magnitude) : QString::fromLatin1(bytes);
-    return negative ? QLatin1Char('-') + digits : digits;
+    if (!bytes.isEmpty())
+        return negative ? QLatin1Char('-') + QString::fromLatin1(bytes) : QString::fromLatin1(bytes);
+    // written from the end of a buffer that holds 2^64-1 and a sign; no locale is involved
+    QChar buffer[21];
+    int start = 21;
+    quint64 rest = magnitude;
+    do {
+        buffer[--start] = QLatin1Char(static_cast<char>('0' + rest % 10));
+        rest /= 10;
+    } while (rest != 0);
+    if (negative)
+        buffer[--start] = QLatin1Char('-');
+    return QString(buffer + start, 21 - start);
 }
 
 QDateTime PlistValue::date_time() const

@@ -93,24 +93,10 @@ void append_record(QString& out, const PlistValue& value)
     }
 }
 
-// The key under which pairing compares an "ID": kinds never equal each other, a missing "ID" has its own.
+// The key under which pairing compares an "ID" that is neither a text nor an integer (those have hashes of
+// their own): kinds never equal each other.
 QString id_key(const PlistValue* id)
 {
-    if (!id)
-        return QStringLiteral("none");
-    if (id->is_string())
-        return QStringLiteral("s:") + id->text();
-    if (id->is_integer()) {
-        // the sign and the magnitude in four 16-bit parts: the same test as the digits, without writing them
-        const quint64 magnitude = id->integer_magnitude();
-        const QChar form[] = {QLatin1Char('i'),
-                              QLatin1Char(id->integer_negative() ? '-' : '+'),
-                              QChar(static_cast<ushort>(magnitude >> 48)),
-                              QChar(static_cast<ushort>(magnitude >> 32)),
-                              QChar(static_cast<ushort>(magnitude >> 16)),
-                              QChar(static_cast<ushort>(magnitude))};
-        return QString(form, 6);
-    }
     return kind_name(id->kind()) + QLatin1Char(':') + record_text(*id);
 }
 
@@ -290,19 +276,38 @@ std::optional<QString> check_document(const PlistValue& root)
 
 SwitchIndex::SwitchIndex(const PlistValue& switches)
 {
+    const auto keep_first = [](auto& hash, const auto& key, int position) {
+        if (!hash.contains(key))
+            hash.insert(key, position);
+    };
     for (int i = 0; i < switches.size(); ++i) {
         const PlistValue& candidate = switches.at(i);
         if (!candidate.is_dict())
             continue;
-        const QString key = id_key(candidate.find(QStringLiteral("ID")));
-        if (!first_by_id.contains(key))
-            first_by_id.insert(key, i);
+        const PlistValue* id = candidate.find(QStringLiteral("ID"));
+        if (!id) {
+            if (first_without_id < 0)
+                first_without_id = i;
+        } else if (id->is_string()) {
+            keep_first(first_by_text, id->text(), i);
+        } else if (id->is_integer()) {
+            keep_first(id->integer_negative() ? first_by_negative : first_by_positive, id->integer_magnitude(), i);
+        } else {
+            keep_first(first_by_other, id_key(id), i);
+        }
     }
 }
 
 int SwitchIndex::find(const PlistValue& articulation) const
 {
-    return first_by_id.value(id_key(articulation.find(QStringLiteral("ID"))), -1);
+    const PlistValue* id = articulation.find(QStringLiteral("ID"));
+    if (!id)
+        return first_without_id;
+    if (id->is_string())
+        return first_by_text.value(id->text(), -1);
+    if (id->is_integer())
+        return (id->integer_negative() ? first_by_negative : first_by_positive).value(id->integer_magnitude(), -1);
+    return first_by_other.value(id_key(id), -1);
 }
 
 std::optional<PlistValue> safe_str(const std::optional<QString>& cell)

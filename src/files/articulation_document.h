@@ -51,7 +51,13 @@ public:
     int find(const PlistValue& articulation) const;
 
 private:
-    QHash<QString, int> first_by_id;
+    // the first switch of each "ID", by kind: texts by their text, integers by sign and magnitude, other
+    // kinds by a key of their kind and record; looking an articulation up builds no text for most of them
+    int first_without_id = -1;
+    QHash<QString, int> first_by_text;
+    QHash<quint64, int> first_by_positive;
+    QHash<quint64, int> first_by_negative;
+    QHash<QString, int> first_by_other;
 };
 
 // The texts of one table row as the save reads them: nullopt for a cell without an item.

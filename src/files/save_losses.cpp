@@ -61,7 +61,7 @@ QString why_mb1_is_emptied(const PlistValue& dict)
 int position_in(const QStringList& list, const QString& key)
 {
     for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i) == key)
+        if (same_key(list.at(i), key))
             return i;
     }
     return -1;
@@ -71,7 +71,7 @@ int position_in(const QStringList& list, const QString& key)
 int position_of_key(const PlistValue& dict, const QString& key)
 {
     for (int i = 0; i < dict.size(); ++i) {
-        if (dict.key_at(i) == key)
+        if (same_key(dict.key_at(i), key))
             return i;
     }
     return -1;

@@ -260,7 +260,7 @@ bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, Pli
             found = positions.value(key.text(), -1);
         } else {
             for (int k = 0; k < out->size() && found < 0; ++k)
-                found = out->key_at(k) == key.text() ? k : -1;
+                found = same_key(out->key_at(k), key.text()) ? k : -1;
         }
         if (found >= 0) {
             out->at(found) = std::move(value);

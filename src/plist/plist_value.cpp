@@ -4,7 +4,6 @@
 #include <QTimeZone>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace velmora {
@@ -161,17 +160,9 @@ const PlistValue* PlistValue::find(const QString& key) const
 {
     if (!entries)
         return nullptr;
-    // lengths first, then the characters in place: most keys differ in length from the one looked for, and
-    // keys shared by the binary reader are often the very same text
     const std::vector<QString>& keys = entries->keys;
-    const int length = key.size();
-    const QChar* wanted = key.constData();
     for (size_t i = 0; i < keys.size(); ++i) {
-        const QString& candidate = keys[i];
-        if (candidate.size() != length)
-            continue;
-        const QChar* characters = candidate.constData();
-        if (characters == wanted || std::memcmp(characters, wanted, static_cast<size_t>(length) * sizeof(QChar)) == 0)
+        if (same_key(keys[i], key))
             return &entries->items[i];
     }
     return nullptr;

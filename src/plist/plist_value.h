@@ -126,6 +126,24 @@ inline PlistValue& PlistValue::at(int i)
     return entries->items.at(static_cast<size_t>(i));
 }
 
+// Whether two texts are equal, written for the short keys of a dictionary: lengths first, then the same
+// characters in place or the very same characters (keys shared by the binary reader).
+inline bool same_key(const QString& a, const QString& b)
+{
+    const int length = a.size();
+    if (b.size() != length)
+        return false;
+    const QChar* left = a.constData();
+    const QChar* right = b.constData();
+    if (left == right)
+        return true;
+    for (int i = 0; i < length; ++i) {
+        if (left[i] != right[i])
+            return false;
+    }
+    return true;
+}
+
 // Names a value's kind for messages: "dict", "array", "string", "integer", "real", "boolean", "date",
 // "data", "uid".
 QString kind_name(PlistValue::Kind kind);

@@ -160,10 +160,9 @@ const PlistValue* PlistValue::find(const QString& key) const
 {
     if (!entries)
         return nullptr;
-    const std::vector<QString>& keys = entries->keys;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (same_key(keys[i], key))
-            return &entries->items[i];
+    for (const auto& [candidate, item] : entries->items) {
+        if (same_key(candidate, key))
+            return &item;
     }
     return nullptr;
 }
@@ -179,36 +178,30 @@ PlistValue::Entries& PlistValue::own_entries()
 void PlistValue::insert(const QString& key, PlistValue value)
 {
     Entries& own = own_entries();
-    for (size_t i = 0; i < own.keys.size(); ++i) {
-        if (own.keys[i] == key) {
-            own.items[i] = std::move(value);
+    for (auto& [candidate, item] : own.items) {
+        if (candidate == key) {
+            item = std::move(value);
             return;
         }
     }
-    own.keys.push_back(key);
-    own.items.push_back(std::move(value));
+    own.items.emplace_back(key, std::move(value));
 }
 
 void PlistValue::append_entry(const QString& key, PlistValue value)
 {
-    Entries& own = own_entries();
-    own.keys.push_back(key);
-    own.items.push_back(std::move(value));
+    own_entries().items.emplace_back(key, std::move(value));
 }
 
 void PlistValue::append(PlistValue value)
 {
-    own_entries().items.push_back(std::move(value));
+    own_entries().items.emplace_back(QString(), std::move(value));
 }
 
 void PlistValue::reserve(int count)
 {
     if (count <= 0)
         return;
-    Entries& own = own_entries();
-    own.items.reserve(static_cast<size_t>(count));
-    if (value_kind == Kind::dict)
-        own.keys.reserve(static_cast<size_t>(count));
+    own_entries().items.reserve(static_cast<size_t>(count));
 }
 
 bool PlistValue::operator==(const PlistValue& other) const
@@ -220,7 +213,7 @@ bool PlistValue::operator==(const PlistValue& other) const
     case Kind::array:
         if (size() == 0 || other.size() == 0 || entries == other.entries)
             return size() == other.size();
-        return entries->keys == other.entries->keys && entries->items == other.entries->items;
+        return entries->items == other.entries->items;
     case Kind::string:
         return string_value == other.string_value;
     case Kind::integer:

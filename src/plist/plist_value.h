@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -100,9 +101,9 @@ private:
     QSharedDataPointer<Entries> entries;
 };
 
+// each item beside its key (an array's keys stay empty): one block holds both
 struct PlistValue::Entries : QSharedData {
-    std::vector<QString> keys;
-    std::vector<PlistValue> items;
+    std::vector<std::pair<QString, PlistValue>> items;
 };
 
 inline int PlistValue::size() const
@@ -112,18 +113,18 @@ inline int PlistValue::size() const
 
 inline const QString& PlistValue::key_at(int i) const
 {
-    return entries->keys.at(static_cast<size_t>(i));
+    return entries->items.at(static_cast<size_t>(i)).first;
 }
 
 inline const PlistValue& PlistValue::at(int i) const
 {
-    return entries->items.at(static_cast<size_t>(i));
+    return entries->items.at(static_cast<size_t>(i)).second;
 }
 
 // the entries are copied first when another value shares them
 inline PlistValue& PlistValue::at(int i)
 {
-    return entries->items.at(static_cast<size_t>(i));
+    return entries->items.at(static_cast<size_t>(i)).second;
 }
 
 // Whether two texts are equal, written for the short keys of a dictionary: lengths first, then the same

@@ -292,12 +292,6 @@ bool save_all_rows(const std::vector<RowTexts>& rows, std::vector<SavedRow>& sav
     return false;
 }
 
-// How pairing tells IDs apart: by kind and text; a missing "ID" has its own key.
-QString pairing_key(const PlistValue* id)
-{
-    return id ? comparison_key(*id) : QString();
-}
-
 QStringList root_changes(const PlistValue& root)
 {
     QStringList changes;
@@ -331,7 +325,7 @@ private:
     PlistValue saved_switches = PlistValue::make_array();
     std::optional<SwitchIndex> saved_index;
     std::vector<int> first_row_of_switch;
-    QSet<QString> articulation_ids;
+    QSet<ComparisonKey> articulation_ids;
 };
 
 SavedSet::SavedSet(const PlistValue& root)
@@ -360,7 +354,7 @@ SavedSet::SavedSet(const PlistValue& root)
         // an empty switch fills the row like no switch at all
         if (match >= 0 && switches.at(match).size() > 0 && first_row_of_switch[static_cast<size_t>(match)] < 0)
             first_row_of_switch[static_cast<size_t>(match)] = row;
-        articulation_ids.insert(pairing_key(articulation.find(QStringLiteral("ID"))));
+        articulation_ids.insert(comparison_key_of(articulation.find(QStringLiteral("ID"))));
     }
     saved_index.emplace(saved_switches);
 }
@@ -409,7 +403,7 @@ QStringList SavedSet::switch_changes(int index) const
         return changes;
     }
     // a switch whose "ID" matches no articulation is orphan-switch's; one behind an earlier match is ours
-    if (!articulation_ids.contains(pairing_key(switch_value.find(QStringLiteral("ID")))))
+    if (!articulation_ids.contains(comparison_key_of(switch_value.find(QStringLiteral("ID")))))
         return changes;
     if (switch_value.size() == 0)
         changes << QStringLiteral("drops the empty switch");

@@ -9,6 +9,7 @@
 #include "table/midi_vocabulary.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -222,13 +223,13 @@ void check_switch(std::vector<SetProblem>& out, const PlistValue& switch_dict, i
 void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulations, const QString& key,
                       const QString& rule, bool by_pairing)
 {
-    QHash<QString, int> first_row;
+    QHash<ComparisonKey, int> first_row;
     for (int row = 0; row < articulations.size(); ++row) {
         const PlistValue* value = field(articulations.at(row), key);
         if (!value)
             continue;
         // pairing tells IDs apart by kind; an "ArticulationID" counts by the number the table shows
-        const QString id = by_pairing ? comparison_key(*value) : cell_text(*value);
+        const ComparisonKey id = by_pairing ? comparison_key_of(value) : shown_key_of(*value);
         const auto found = first_row.constFind(id);
         if (found == first_row.constEnd()) {
             first_row.insert(id, row);
@@ -245,12 +246,12 @@ void check_duplicates(std::vector<SetProblem>& out, const PlistValue& articulati
 
 void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations, const PlistValue& switches)
 {
-    QHash<QString, bool> ids;
+    QSet<ComparisonKey> ids;
     bool missing_id = false;
     for (int row = 0; row < articulations.size(); ++row) {
         const PlistValue* id = field(articulations.at(row), QStringLiteral("ID"));
         if (id)
-            ids.insert(comparison_key(*id), true);
+            ids.insert(comparison_key_of(id));
         else
             missing_id = true;
     }
@@ -258,7 +259,7 @@ void check_orphans(std::vector<SetProblem>& out, const PlistValue& articulations
         if (!switches.at(i).is_dict())
             continue;
         const PlistValue* id = field(switches.at(i), QStringLiteral("ID"));
-        if (id ? ids.contains(comparison_key(*id)) : missing_id)
+        if (id ? ids.contains(comparison_key_of(id)) : missing_id)
             continue;
         const QString what = id ? QStringLiteral("\"ID\" %1 matches").arg(value_for_message(*id))
                                 : QStringLiteral("a switch without \"ID\" matches");
@@ -290,6 +291,37 @@ QString comparison_key(const PlistValue& id)
         return QString(form, 6);
     }
     return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
+}
+
+ComparisonKey comparison_key_of(const PlistValue* value)
+{
+    ComparisonKey key;
+    if (!value)
+        return key;
+    if (value->is_string()) {
+        key.form = ComparisonKey::Form::text;
+        key.text = value->text();
+    } else if (value->is_integer()) {
+        key.form = value->integer_negative() ? ComparisonKey::Form::negative : ComparisonKey::Form::non_negative;
+        key.magnitude = value->integer_magnitude();
+    } else {
+        key.form = ComparisonKey::Form::other;
+        key.text = comparison_key(*value);
+    }
+    return key;
+}
+
+ComparisonKey shown_key_of(const PlistValue& value)
+{
+    ComparisonKey key;
+    key.form = ComparisonKey::Form::shown;
+    key.text = cell_text(value);
+    return key;
+}
+
+uint qHash(const ComparisonKey& key, uint seed)
+{
+    return ::qHash(key.text, seed) ^ ::qHash(key.magnitude, seed) ^ static_cast<uint>(key.form);
 }
 
 Severity rule_severity(const QString& rule)

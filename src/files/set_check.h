@@ -65,6 +65,24 @@ std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations);
 // kinds are and the texts a cell shows of them are.
 QString comparison_key(const PlistValue& value);
 
+// The same equality as comparison_key, made without writing a text for a text or an integer, for rules that
+// hash every row's ID; a missing value has a key of its own.
+struct ComparisonKey {
+    enum class Form { other, text, non_negative, negative, missing, shown };
+    Form form = Form::missing;
+    quint64 magnitude = 0;
+    QString text;
+
+    bool operator==(const ComparisonKey& other) const
+    {
+        return form == other.form && magnitude == other.magnitude && text == other.text;
+    }
+};
+ComparisonKey comparison_key_of(const PlistValue* value);
+// A key that compares values by the text a cell shows of them, whatever their kinds.
+ComparisonKey shown_key_of(const PlistValue& value);
+uint qHash(const ComparisonKey& key, uint seed = 0);
+
 // The text of a file value for a message: a text in double quotes with `"`, `\` and line breaks escaped,
 // an integer in decimal, booleans as true/false, a real in its shortest form, other kinds by their name.
 QString value_for_message(const PlistValue& value);

@@ -403,17 +403,18 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches, bool e
         qint64 high;
     };
     std::vector<SetProblem> out;
-    QHash<QString, std::vector<Range>> by_event;
+    // the event a switch answers: its status and its "MB1" (a missing one is 0)
+    QHash<QPair<QString, ComparisonKey>, std::vector<Range>> by_event;
+    static const PlistValue no_mb1 = PlistValue::make_integer(0);
     for (int i = 0; i < switches.size(); ++i) {
         const PlistValue& candidate = switches.at(i);
         const PlistValue* status = field(candidate, QStringLiteral("Status"));
         if (!status || !status->is_string())
             continue;
         const PlistValue* mb1 = field(candidate, QStringLiteral("MB1"));
-        const QString mb1_key = mb1 ? comparison_key(*mb1) : comparison_key(PlistValue::make_integer(0));
         const Range range{i, number_of(field(candidate, QStringLiteral("ValueLow"))).value_or(MIDI_VALUE_MIN),
                           number_of(field(candidate, QStringLiteral("ValueHigh"))).value_or(MIDI_VALUE_MAX)};
-        std::vector<Range>& earlier = by_event[status->text() + QChar(0) + mb1_key];
+        std::vector<Range>& earlier = by_event[qMakePair(status->text(), comparison_key_of(mb1 ? mb1 : &no_mb1))];
         for (const Range& other : earlier) {
             if (other.low <= range.high && range.low <= other.high) {
                 // written piece by piece: a generated set can hold thousands of these

@@ -310,6 +310,26 @@ int SwitchIndex::find(const PlistValue& articulation) const
     return first_by_other.value(id_key(id), -1);
 }
 
+namespace {
+
+// The number of a text of at most 19 plain digits (leading zeros allowed), which always fits 64 bits; nullopt
+// for any other text, which the full reading handles. Most cells of a set are such numbers.
+std::optional<quint64> plain_digits(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 19)
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code < '0' || code > '9')
+            return std::nullopt;
+        value = value * 10 + (code - '0');
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<PlistValue> safe_str(const std::optional<QString>& cell)
 {
     if (!cell || cell->isEmpty())
@@ -327,6 +347,8 @@ std::optional<PlistValue> safe_int(const std::optional<QString>& cell, QString* 
             return std::nullopt;
         return PlistValue::make_integer(position);
     }
+    if (const std::optional<quint64> plain = plain_digits(*cell))
+        return PlistValue::make_integer(false, *plain);
     const std::optional<QString> digits = read_int_digits(*cell);
     if (!digits)
         return std::nullopt;
@@ -346,6 +368,8 @@ std::optional<PlistValue> stored_channel(const std::optional<QString>& cell, QSt
 {
     if (!cell || cell->isEmpty())
         return std::nullopt;
+    if (const std::optional<quint64> plain = plain_digits(*cell))
+        return PlistValue::make_integer(false, *plain == 0 ? 0 : *plain - 1);
     const std::optional<QString> shown = read_int_digits(*cell);
     if (!shown)
         return std::nullopt;

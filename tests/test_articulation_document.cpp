@@ -23,6 +23,8 @@ private slots:
     void channel_texts();
     void saved_channels_data();
     void saved_channels();
+    void saved_integers_data();
+    void saved_integers();
     void document_faults_data();
     void document_faults();
     void pairing_by_id();
@@ -113,9 +115,63 @@ void TestArticulationDocument::saved_channels_data()
     QTest::newRow("16 is stored 15") << "16" << 15;
     QTest::newRow("sign and spaces read") << " +5 " << 4;
     QTest::newRow("0 is held at 0") << "0" << 0;
+    QTest::newRow("leading zeros are read") << "007" << 6;
+    QTest::newRow("zeros alone are held at 0") << "00" << 0;
     QTest::newRow("a negative number is held at 0") << "-3" << 0;
     QTest::newRow("17 is not held at 15") << "17" << 16;
     QTest::newRow("a text that is no number leaves the key out") << "x" << -1;
+}
+
+void TestArticulationDocument::saved_integers_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // empty: the key is left out; "!": the save fails
+    QTest::newRow("plain digits") << "1001"
+                                  << "1001";
+    QTest::newRow("leading zeros") << "0042"
+                                   << "42";
+    QTest::newRow("19 digits") << "9999999999999999999"
+                               << "9999999999999999999";
+    QTest::newRow("19 digits with leading zeros") << "0000000000000000007"
+                                                  << "7";
+    QTest::newRow("20 digits, 2^64-1") << "18446744073709551615"
+                                       << "18446744073709551615";
+    QTest::newRow("2^64 does not fit") << "18446744073709551616"
+                                       << "!";
+    QTest::newRow("many leading zeros before 2^64-1") << "00018446744073709551615"
+                                                      << "18446744073709551615";
+    QTest::newRow("sign and spaces") << " -12 "
+                                     << "-12";
+    QTest::newRow("-2^63") << "-9223372036854775808"
+                           << "-9223372036854775808";
+    QTest::newRow("-2^63-1 does not fit") << "-9223372036854775809"
+                                          << "!";
+    QTest::newRow("a digit and a letter") << "12a"
+                                          << "";
+    QTest::newRow("full-width digits are no number") << QStringLiteral("\uFF11") << "";
+}
+
+// An integer column stores the number the cell shows, whatever its width or zeros, within the file's range.
+void TestArticulationDocument::saved_integers()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    RowTexts row;
+    row[columns::ART_NAME] = QStringLiteral("a");
+    row[columns::ART_ID] = shown;
+    QString reason;
+    const std::optional<PlistValue> document = document_from_rows({row}, &reason);
+    if (stored == QLatin1String("!")) {
+        QVERIFY(!document);
+        QVERIFY(reason.contains(QLatin1String("too large for the file")));
+        return;
+    }
+    QVERIFY(document);
+    const PlistValue* id =
+        document->find(QStringLiteral("Articulations"))->at(0).find(QStringLiteral("ArticulationID"));
+    QCOMPARE(id ? id->integer_text() : QString(), stored);
+    if (id)
+        QCOMPARE(*id, *PlistValue::make_integer(stored));
 }
 
 // Both channel columns store the shown number minus one, and the stored value loads back as the shown text.

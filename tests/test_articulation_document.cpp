@@ -247,6 +247,15 @@ void TestArticulationDocument::pairing_by_id()
     QCOMPARE(index.find(dict({{"ID", text("7")}})), 0);
     QCOMPARE(index.find(PlistValue::make_dict()), 1);
     QCOMPARE(index.find(dict({{"ID", plist_test::integer(8)}})), -1);
+
+    // integers beyond 64 bits pair by their digits, not by an empty magnitude
+    const PlistValue big = array({dict({{"ID", *PlistValue::make_integer(QStringLiteral("100000000000000000000"))}}),
+                                  dict({{"ID", *PlistValue::make_integer(QStringLiteral("200000000000000000000"))}}),
+                                  dict({{"ID", plist_test::integer(0)}})});
+    const SwitchIndex big_index(big);
+    QCOMPARE(big_index.find(dict({{"ID", *PlistValue::make_integer(QStringLiteral("200000000000000000000"))}})), 1);
+    QCOMPARE(big_index.find(dict({{"ID", *PlistValue::make_integer(QStringLiteral("300000000000000000000"))}})), -1);
+    QCOMPARE(big_index.find(dict({{"ID", plist_test::integer(0)}})), 2);
 }
 
 void TestArticulationDocument::rows_to_document()

@@ -93,8 +93,8 @@ void append_record(QString& out, const PlistValue& value)
     }
 }
 
-// The key under which pairing compares an "ID" that is neither a text nor an integer (those have hashes of
-// their own): kinds never equal each other.
+// The key under which pairing compares an "ID" that is neither a text nor a 64-bit integer (those have hashes
+// of their own; a wider integer is keyed by its digits): kinds never equal each other.
 QString id_key(const PlistValue* id)
 {
     return kind_name(id->kind()) + QLatin1Char(':') + record_text(*id);
@@ -290,7 +290,7 @@ SwitchIndex::SwitchIndex(const PlistValue& switches)
                 first_without_id = i;
         } else if (id->is_string()) {
             keep_first(first_by_text, id->text(), i);
-        } else if (id->is_integer()) {
+        } else if (id->integer_fits()) {
             keep_first(id->integer_negative() ? first_by_negative : first_by_positive, id->integer_magnitude(), i);
         } else {
             keep_first(first_by_other, id_key(id), i);
@@ -305,7 +305,7 @@ int SwitchIndex::find(const PlistValue& articulation) const
         return first_without_id;
     if (id->is_string())
         return first_by_text.value(id->text(), -1);
-    if (id->is_integer())
+    if (id->integer_fits())
         return (id->integer_negative() ? first_by_negative : first_by_positive).value(id->integer_magnitude(), -1);
     return first_by_other.value(id_key(id), -1);
 }

@@ -280,7 +280,8 @@ int scope_of(const SetProblem& p)
 // parts (no other kind's name begins with "i").
 QString comparison_key(const PlistValue& id)
 {
-    if (id.is_integer()) {
+    // an integer beyond 64 bits has no magnitude here: its digits key it below
+    if (id.integer_fits()) {
         const quint64 magnitude = id.integer_magnitude();
         const QChar form[] = {QLatin1Char('i'),
                               QLatin1Char(id.integer_negative() ? '-' : '+'),
@@ -301,7 +302,7 @@ ComparisonKey comparison_key_of(const PlistValue* value)
     if (value->is_string()) {
         key.form = ComparisonKey::Form::text;
         key.text = value->text();
-    } else if (value->is_integer()) {
+    } else if (value->integer_fits()) {
         key.form = value->integer_negative() ? ComparisonKey::Form::negative : ComparisonKey::Form::non_negative;
         key.magnitude = value->integer_magnitude();
     } else {

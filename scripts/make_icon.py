@@ -4,11 +4,10 @@
 Both forms come from the same list of shapes, so they always match. Only the standard library is used.
 Usage: scripts/make_icon.py [output folder, default packaging/icons]
 """
-import math
 import os
-import struct
 import sys
-import zlib
+
+from shape_raster import png_bytes, render
 
 ICON_ID = "org.example.Velmora"
 CANVAS = 256
@@ -35,97 +34,6 @@ SHAPES = [
     ("rrect", (167, 92, 13, 94, 0), ORANGE),
     ("poly", ((167, 92), (180, 92), (214, 124), (206, 140), (180, 116)), ORANGE),
 ]
-
-
-def inside_rrect(px, py, params):
-    x, y, w, h, r = params
-    if not (x <= px <= x + w and y <= py <= y + h):
-        return False
-    # only the corner squares need the distance test
-    cx = min(max(px, x + r), x + w - r)
-    cy = min(max(py, y + r), y + h - r)
-    return (px - cx) ** 2 + (py - cy) ** 2 <= r * r
-
-
-def inside_ellipse(px, py, params):
-    cx, cy, rx, ry, degrees = params
-    a = math.radians(degrees)
-    dx, dy = px - cx, py - cy
-    # undo the rotation the SVG applies around the centre
-    ux = dx * math.cos(a) + dy * math.sin(a)
-    uy = -dx * math.sin(a) + dy * math.cos(a)
-    return (ux / rx) ** 2 + (uy / ry) ** 2 <= 1.0
-
-
-def inside_poly(px, py, points):
-    inside = False
-    j = len(points) - 1
-    for i, (xi, yi) in enumerate(points):
-        xj, yj = points[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
-
-
-def bounds(kind, params):
-    if kind == "rrect":
-        x, y, w, h, _ = params
-        return x, y, x + w, y + h
-    if kind == "ellipse":
-        cx, cy, rx, ry, _ = params
-        r = max(rx, ry)
-        return cx - r, cy - r, cx + r, cy + r
-    xs = [p[0] for p in params]
-    ys = [p[1] for p in params]
-    return min(xs), min(ys), max(xs), max(ys)
-
-
-TESTS = {"rrect": inside_rrect, "ellipse": inside_ellipse, "poly": inside_poly}
-
-
-def render(size):
-    """Returns rows of RGBA tuples: each pixel averages SAMPLES^2 points, each point takes the topmost shape."""
-    scale = CANVAS / size
-    boxes = [tuple(v / scale for v in bounds(kind, params)) for kind, params, _ in SHAPES]
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            candidates = [i for i, (x0, y0, x1, y1) in enumerate(boxes) if x0 - 1 <= x <= x1 and y0 - 1 <= y <= y1]
-            total = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    cx = (x + (sx + 0.5) / SAMPLES) * scale
-                    cy = (y + (sy + 0.5) / SAMPLES) * scale
-                    for i in reversed(candidates):
-                        kind, params, colour = SHAPES[i]
-                        if TESTS[kind](cx, cy, params):
-                            # accumulate premultiplied colour
-                            alpha = colour[3] / 255.0
-                            for c in range(3):
-                                total[c] += colour[c] * alpha
-                            total[3] += alpha
-                            break
-            n = SAMPLES * SAMPLES
-            alpha = total[3] / n
-            if alpha == 0:
-                row.append((0, 0, 0, 0))
-            else:
-                row.append(tuple(round(total[c] / total[3]) for c in range(3)) + (round(alpha * 255),))
-        rows.append(row)
-    return rows
-
-
-def png_bytes(rows):
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    height, width = len(rows), len(rows[0])
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def svg_text():
@@ -162,7 +70,8 @@ def main():
     write(os.path.join(out, "hicolor", "scalable", "apps", ICON_ID + ".svg"), svg_text().encode("utf-8"))
     for size in SIZES:
         name = os.path.join(out, "hicolor", "%dx%d" % (size, size), "apps", ICON_ID + ".png")
-        write(name, png_bytes(render(size)))
+        scale = CANVAS / size
+        write(name, png_bytes(render(SHAPES, size, size, lambda v: v * scale, SAMPLES)))
 
 
 if __name__ == "__main__":

@@ -222,12 +222,9 @@ struct Totals {
 // Reads and checks one file and writes its report; gives false when the file cannot be read.
 bool check_file(const QString& path, bool json, Totals& totals)
 {
-    QString reason;
-    const std::optional<QByteArray> content = read_input(path, &reason);
-    if (!content) {
-        print_error(QStringLiteral("%1: %2").arg(path, reason));
+    const std::optional<QByteArray> content = read_input(path);
+    if (!content)
         return false;
-    }
     const SetCheck check = check_set_content(*content);
     for (const SetProblem& p : check.problems)
         ++(p.severity == Severity::error ? totals.errors : totals.warnings);

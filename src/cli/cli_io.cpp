@@ -8,19 +8,16 @@
 
 namespace velmora::cli {
 
-std::optional<QByteArray> read_input(const QString& path, QString* reason)
+std::optional<QByteArray> read_input(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
-        return std::nullopt;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray content = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return content;
     }
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
-        return std::nullopt;
-    }
-    return content;
+    print_error(path + QStringLiteral(": ") + file.errorString());
+    return std::nullopt;
 }
 
 bool write_output(const QString& path, const QByteArray& bytes, QString* reason)

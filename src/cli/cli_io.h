@@ -16,8 +16,8 @@ inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_FOUND = 1;
 inline constexpr int EXIT_USAGE = 2;
 
-// The whole content of `path`, or nullopt with `reason` set ("No such file or directory", ...).
-std::optional<QByteArray> read_input(const QString& path, QString* reason);
+// The whole content of `path`, or nullopt after writing "velmora-cli: <path>: <reason>" to standard error.
+std::optional<QByteArray> read_input(const QString& path);
 
 // Writes `bytes` to `path`, or to standard output when `path` is empty or "-". Gives false with `reason`.
 bool write_output(const QString& path, const QByteArray& bytes, QString* reason);

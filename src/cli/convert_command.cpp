@@ -164,12 +164,9 @@ int run_convert(const QStringList& arguments)
     const std::optional<ConvertOptions> options = parse_options(arguments, &status);
     if (!options)
         return status;
-    QString reason;
-    const std::optional<QByteArray> content = read_input(options->input, &reason);
-    if (!content) {
-        print_error(options->input + QStringLiteral(": ") + reason);
+    const std::optional<QByteArray> content = read_input(options->input);
+    if (!content)
         return EXIT_USAGE;
-    }
     const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");
     const QString file_name = file_name_of(to_stdout ? options->input : options->output);
     QString message;
@@ -179,6 +176,7 @@ int run_convert(const QStringList& arguments)
         print_error(options->input + QStringLiteral(": ") + message);
         return EXIT_FOUND;
     }
+    QString reason;
     if (!write_output(options->output, *bytes, &reason)) {
         print_error((to_stdout ? QStringLiteral("standard output") : options->output) + QStringLiteral(": ") + reason);
         return EXIT_USAGE;

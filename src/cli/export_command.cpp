@@ -238,17 +238,15 @@ int run_export(const QStringList& arguments)
     const std::optional<ExportOptions> options = parse_options(arguments, &status);
     if (!options)
         return status;
-    QString reason;
-    const std::optional<QByteArray> content = read_input(options->input, &reason);
-    if (!content) {
-        print_error(options->input + QStringLiteral(": ") + reason);
+    const std::optional<QByteArray> content = read_input(options->input);
+    if (!content)
         return EXIT_USAGE;
-    }
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
         print_error(options->input + QStringLiteral(": ") + read.message);
         return EXIT_FOUND;
     }
+    QString reason;
     if (!write_output(options->output, exported_text(shown_rows(*read.document), options->format), &reason)) {
         const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");
         print_error((to_stdout ? QStringLiteral("standard output") : options->output) + QStringLiteral(": ") + reason);

@@ -156,18 +156,16 @@ int run_keymap(const QStringList& arguments)
     const std::optional<KeymapRequest> request = parse_request(arguments, &exit);
     if (!request)
         return exit;
-    QString reason;
-    const std::optional<QByteArray> content = read_input(request->input, &reason);
-    if (!content) {
-        print_error(QStringLiteral("%1: %2").arg(request->input, reason));
+    const std::optional<QByteArray> content = read_input(request->input);
+    if (!content)
         return EXIT_USAGE;
-    }
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
         print_error(QStringLiteral("%1: %2").arg(request->input, read.message));
         return EXIT_FOUND;
     }
     const KeymapModel model = build_keymap(*read.document, file_name_of(request->input));
+    QString reason;
     std::optional<QByteArray> bytes;
     if (request->format == MapFormat::html) {
         bytes = keymap_html(model, request->range);

@@ -56,20 +56,6 @@ int note_of(const PlistValue& event, const QString& status)
     return number && *number >= 0 && *number < MIDI_NOTE_COUNT ? static_cast<int>(*number) : -1;
 }
 
-// The elements of an articulation's "Output": an array's elements, or a lone dictionary.
-std::vector<const PlistValue*> output_events(const PlistValue& articulation)
-{
-    std::vector<const PlistValue*> events;
-    const PlistValue* output = articulation.find(QStringLiteral("Output"));
-    if (output && output->is_array()) {
-        for (int i = 0; i < output->size(); ++i)
-            events.push_back(&output->at(i));
-    } else if (output && output->is_dict()) {
-        events.push_back(output);
-    }
-    return events;
-}
-
 QString articulation_name(const PlistValue& articulation, int position)
 {
     const QString name = text_or_empty(articulation, "Name");

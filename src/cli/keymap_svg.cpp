@@ -18,12 +18,10 @@ namespace {
 
 constexpr double MARGIN = 24;
 constexpr double LABEL_FONT = 11;
-constexpr double TEXT_FONT = 12;
 constexpr double LABEL_MAX = 300;
 // conflicting labels are bold, which runs wider
 constexpr double BOLD_WIDER = 1.12;
 constexpr double LEADER = 16;
-constexpr double LINE_HEIGHT = 17;
 
 struct Label {
     int note = 0;

@@ -12,9 +12,7 @@ namespace velmora::cli {
 
 namespace {
 
-constexpr double TEXT_FONT = 12;
 constexpr double HEADING_FONT = 15;
-constexpr double LINE_HEIGHT = 17;
 constexpr double CELL_PADDING = 14;
 constexpr double NARROW_MAX = 200;
 constexpr double NAME_COLUMN_MAX = 420;

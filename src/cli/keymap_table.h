@@ -14,6 +14,10 @@
 
 namespace velmora::cli {
 
+// The map's body text below the keyboard: its font size and line height, shared by the lists and the tables.
+inline constexpr double TEXT_FONT = 12;
+inline constexpr double LINE_HEIGHT = 17;
+
 inline constexpr int EVENT_COLUMN_COUNT = 6;
 inline const std::array<QString, EVENT_COLUMN_COUNT> EVENT_COLUMNS = {
     QStringLiteral("Event"), QStringLiteral("Status"),         QStringLiteral("Number"),

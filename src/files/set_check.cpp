@@ -81,21 +81,6 @@ const PlistValue& array_of(const PlistValue& root, const QString& key)
     return value && value->is_array() ? *value : empty_array();
 }
 
-// The output events of an articulation: its "Output" array, or the dictionary given instead of one (an
-// "Output" of another kind has none).
-std::vector<const PlistValue*> output_events(const PlistValue& articulation)
-{
-    std::vector<const PlistValue*> events;
-    const PlistValue* output = field(articulation, QStringLiteral("Output"));
-    if (output && output->is_array()) {
-        for (int i = 0; i < output->size(); ++i)
-            events.push_back(&output->at(i));
-    } else if (output && output->is_dict()) {
-        events.push_back(output);
-    }
-    return events;
-}
-
 QString event_label(int event)
 {
     return event == 0 ? QStringLiteral("output") : QStringLiteral("output event %1").arg(event + 1);
@@ -274,6 +259,19 @@ int scope_of(const SetProblem& p)
 }
 
 } // namespace
+
+std::vector<const PlistValue*> output_events(const PlistValue& articulation)
+{
+    std::vector<const PlistValue*> events;
+    const PlistValue* output = field(articulation, QStringLiteral("Output"));
+    if (output && output->is_array()) {
+        for (int i = 0; i < output->size(); ++i)
+            events.push_back(&output->at(i));
+    } else if (output && output->is_dict()) {
+        events.push_back(output);
+    }
+    return events;
+}
 
 // Kinds never equal each other; equal kinds compare their text forms. An integer, the usual case, is keyed
 // by its sign and magnitude without writing out its digits: "i", the sign and the magnitude in four 16-bit

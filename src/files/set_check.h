@@ -83,6 +83,10 @@ ComparisonKey comparison_key_of(const PlistValue* value);
 ComparisonKey shown_key_of(const PlistValue& value);
 uint qHash(const ComparisonKey& key, uint seed = 0);
 
+// The output events of an articulation: its "Output" array's elements, or the dictionary given instead of
+// one (an "Output" of another kind, or none, has no events).
+std::vector<const PlistValue*> output_events(const PlistValue& articulation);
+
 // The text of a file value for a message: a text in double quotes with `"`, `\` and line breaks escaped,
 // an integer in decimal, booleans as true/false, a real in its shortest form, other kinds by their name.
 QString value_for_message(const PlistValue& value);

@@ -2,11 +2,11 @@
 #include "keymap_command.h"
 
 #include "cli_io.h"
-#include "keymap_html.h"
-#include "keymap_model.h"
-#include "keymap_svg.h"
 
 #include "files/articulation_set.h"
+#include "keymap/keymap_html.h"
+#include "keymap/keymap_model.h"
+#include "keymap/keymap_svg.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -16,6 +16,8 @@
 #include <cstdio>
 
 namespace velmora::cli {
+
+using namespace velmora::keymap;
 
 namespace {
 

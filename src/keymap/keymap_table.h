@@ -1,8 +1,8 @@
 // The events of a keyboard map that sit on no key (controllers, every other status, and note events whose
 // "MB1" is no note), as table rows for the SVG and the HTML page, and the SVG drawing of that table and of
 // the list of conflicts.
-#ifndef VELMORA_CLI_KEYMAP_TABLE_H
-#define VELMORA_CLI_KEYMAP_TABLE_H
+#ifndef VELMORA_KEYMAP_KEYMAP_TABLE_H
+#define VELMORA_KEYMAP_KEYMAP_TABLE_H
 
 #include "keymap_model.h"
 #include "svg_writer.h"
@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 // The map's body text below the keyboard: its font size and line height, shared by the lists and the tables.
 inline constexpr double TEXT_FONT = 12;
@@ -47,6 +47,6 @@ std::array<QString, EVENT_COLUMN_COUNT> event_cells(const MapEvent& event);
 double write_tables(SvgWriter& svg, const KeymapModel& model, const EventTable& table, double left, double top,
                     double width);
 
-} // namespace velmora::cli
+} // namespace velmora::keymap
 
 #endif

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 namespace {
 
@@ -334,4 +334,4 @@ QString label_text(const QString& text)
     return out;
 }
 
-} // namespace velmora::cli
+} // namespace velmora::keymap

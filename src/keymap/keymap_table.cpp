@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 namespace {
 
@@ -192,4 +192,4 @@ double write_tables(SvgWriter& svg, const KeymapModel& model, const EventTable& 
     return y;
 }
 
-} // namespace velmora::cli
+} // namespace velmora::keymap

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 namespace {
 
@@ -130,4 +130,4 @@ QStringList wrapped_lines(const QString& text, double width, double font_size)
     return lines;
 }
 
-} // namespace velmora::cli
+} // namespace velmora::keymap

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 namespace {
 
@@ -114,4 +114,4 @@ QByteArray keymap_html(const KeymapModel& model, RangeMode range)
     return html.toUtf8();
 }
 
-} // namespace velmora::cli
+} // namespace velmora::keymap

@@ -1,7 +1,7 @@
 // What a keyboard map shows of a set: every output event and switch with the key or controller it sits on,
 // the conflicts among them, and the keys the map spans. The SVG and HTML writers draw from it.
-#ifndef VELMORA_CLI_KEYMAP_MODEL_H
-#define VELMORA_CLI_KEYMAP_MODEL_H
+#ifndef VELMORA_KEYMAP_KEYMAP_MODEL_H
+#define VELMORA_KEYMAP_KEYMAP_MODEL_H
 
 #include "plist/plist_value.h"
 
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 enum class EventSide { output, switch_event };
 
@@ -81,6 +81,6 @@ NoteRange shown_range(const KeymapModel& model, RangeMode mode);
 // broken surrogates and the two non-characters U+FFFE/U+FFFF become U+FFFD.
 QString label_text(const QString& text);
 
-} // namespace velmora::cli
+} // namespace velmora::keymap
 
 #endif

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 namespace {
 
@@ -255,4 +255,4 @@ QByteArray keymap_svg(const KeymapModel& model, const SvgOptions& options)
     return out;
 }
 
-} // namespace velmora::cli
+} // namespace velmora::keymap

@@ -3,7 +3,7 @@
 
 #include "table/midi_vocabulary.h"
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 namespace {
 
@@ -229,4 +229,4 @@ void write_keys(SvgWriter& svg, const KeymapModel& model, const KeyboardGeometry
 
 // Labels rotated to read upwards: outputs start above the keys, switches end below them.
 
-} // namespace velmora::cli
+} // namespace velmora::keymap

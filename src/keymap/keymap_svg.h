@@ -1,13 +1,13 @@
 // The keyboard map of a set as an SVG picture: keys, the names of outputs above them and of switches below
 // them, a legend, and the events beside the keys and the conflicts as tables.
-#ifndef VELMORA_CLI_KEYMAP_SVG_H
-#define VELMORA_CLI_KEYMAP_SVG_H
+#ifndef VELMORA_KEYMAP_KEYMAP_SVG_H
+#define VELMORA_KEYMAP_KEYMAP_SVG_H
 
 #include "keymap_model.h"
 
 #include <QByteArray>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 struct SvgOptions {
     RangeMode range = RangeMode::used;
@@ -23,6 +23,6 @@ struct SvgOptions {
 // data-conflict (the conflict's number, from 1); events beside the keys are groups with class "event-row".
 QByteArray keymap_svg(const KeymapModel& model, const SvgOptions& options);
 
-} // namespace velmora::cli
+} // namespace velmora::keymap
 
 #endif

@@ -1,7 +1,7 @@
 // A small SVG writer for the keyboard map: elements with attributes, numbers in a short fixed form, and the
 // estimated width of a text in a sans-serif font.
-#ifndef VELMORA_CLI_SVG_WRITER_H
-#define VELMORA_CLI_SVG_WRITER_H
+#ifndef VELMORA_KEYMAP_SVG_WRITER_H
+#define VELMORA_KEYMAP_SVG_WRITER_H
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 using SvgAttributes = std::initializer_list<std::pair<const char*, QString>>;
 
@@ -47,6 +47,6 @@ int fitting_length(const QString& text, double width, double font_size);
 // inside a word where one word is longer than a line. Gives at least one line.
 QStringList wrapped_lines(const QString& text, double width, double font_size);
 
-} // namespace velmora::cli
+} // namespace velmora::keymap
 
 #endif

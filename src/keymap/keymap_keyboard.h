@@ -1,8 +1,8 @@
 // The keyboard of a keymap: where each key and each label column lies (white and black keys as on a piano),
 // the keys drawn with their marks, tints and conflict hatching, and the marks and colours that the legend and
 // the labels share.
-#ifndef VELMORA_CLI_KEYMAP_KEYBOARD_H
-#define VELMORA_CLI_KEYMAP_KEYBOARD_H
+#ifndef VELMORA_KEYMAP_KEYMAP_KEYBOARD_H
+#define VELMORA_KEYMAP_KEYMAP_KEYBOARD_H
 
 #include "keymap_model.h"
 #include "svg_writer.h"
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace velmora::cli {
+namespace velmora::keymap {
 
 inline constexpr double WHITE_KEY_WIDTH = 28;
 inline constexpr double WHITE_KEY_HEIGHT = 150;
@@ -56,6 +56,6 @@ void write_switch_mark(SvgWriter& svg, double x, double y, bool conflict, bool o
 void write_keys(SvgWriter& svg, const KeymapModel& model, const KeyboardGeometry& geometry, const EventsByNote& outputs,
                 const EventsByNote& switches);
 
-} // namespace velmora::cli
+} // namespace velmora::keymap
 
 #endif

@@ -28,6 +28,8 @@ private slots:
     void document_faults_data();
     void document_faults();
     void pairing_by_id();
+    void ids_pair_by_value_data();
+    void ids_pair_by_value();
     void rows_to_document();
     void channel_rule_on_save_data();
     void channel_rule_on_save();
@@ -163,7 +165,10 @@ void TestArticulationDocument::saved_integers()
     const std::optional<PlistValue> document = document_from_rows({row}, &reason);
     if (stored == QLatin1String("!")) {
         QVERIFY(!document);
-        QVERIFY(reason.contains(QLatin1String("too large for the file")));
+        const bool below = shown.trimmed().startsWith(QLatin1Char('-'));
+        QVERIFY2(
+            reason.contains(below ? QLatin1String("too small for the file") : QLatin1String("too large for the file")),
+            qPrintable(reason));
         return;
     }
     QVERIFY(document);
@@ -258,6 +263,44 @@ void TestArticulationDocument::pairing_by_id()
     QCOMPARE(big_index.find(dict({{"ID", plist_test::integer(0)}})), 2);
 }
 
+void TestArticulationDocument::ids_pair_by_value_data()
+{
+    QTest::addColumn<PlistValue>("switch_id");
+    QTest::addColumn<PlistValue>("articulation_id");
+    QTest::addColumn<bool>("paired");
+    const auto real = [](double number) { return PlistValue::make_real(number); };
+    const auto integer = [](qint64 number) { return plist_test::integer(number); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // regression: two real sets store IDs as reals, and their rows lost their switches
+    QTest::newRow("real 1002.0 and integer 1002") << real(1002.0) << integer(1002) << true;
+    QTest::newRow("integer 1002 and real 1002.0") << integer(1002) << real(1002.0) << true;
+    QTest::newRow("-0.0 and 0") << real(-0.0) << integer(0) << true;
+    QTest::newRow("-0.0 and 0.0") << real(-0.0) << real(0.0) << true;
+    QTest::newRow("true and 1") << PlistValue::make_boolean(true) << integer(1) << true;
+    QTest::newRow("false and 0.0") << PlistValue::make_boolean(false) << real(0.0) << true;
+    QTest::newRow("1.5 and 1.5") << real(1.5) << real(1.5) << true;
+    QTest::newRow("1.5 and 1") << real(1.5) << integer(1) << false;
+    QTest::newRow("-3.0 and -3") << real(-3.0) << integer(-3) << true;
+    QTest::newRow("2^63 as real and integer")
+        << real(9223372036854775808.0) << PlistValue::make_integer(false, quint64(1) << 63) << true;
+    QTest::newRow("1e20 and its digits") << real(1e20)
+                                         << *PlistValue::make_integer(QStringLiteral("100000000000000000000")) << true;
+    QTest::newRow("NaN and NaN") << real(nan) << real(nan) << false;
+    QTest::newRow("text 1 and integer 1") << plist_test::text("1") << integer(1) << false;
+    QTest::newRow("infinity and infinity")
+        << real(std::numeric_limits<double>::infinity()) << real(std::numeric_limits<double>::infinity()) << true;
+}
+
+// IDs that are numbers pair by their value, whatever kind holds it; a NaN pairs with nothing.
+void TestArticulationDocument::ids_pair_by_value()
+{
+    QFETCH(PlistValue, switch_id);
+    QFETCH(PlistValue, articulation_id);
+    QFETCH(bool, paired);
+    const SwitchIndex index(array({dict({{"ID", plist_test::text("other")}}), dict({{"ID", switch_id}})}));
+    QCOMPARE(index.find(dict({{"ID", articulation_id}})), paired ? 1 : -1);
+}
+
 void TestArticulationDocument::rows_to_document()
 {
     RowTexts row;
@@ -320,7 +363,8 @@ void TestArticulationDocument::channel_rule_on_save()
     const std::optional<PlistValue> document = document_from_rows({row}, &reason);
     if (stored.isEmpty()) {
         QVERIFY(!document);
-        QVERIFY2(reason.contains(QStringLiteral("too large")), qPrintable(reason));
+        // regression: the reason quoted the stored number, one less than the cell shows
+        QCOMPARE(reason, QStringLiteral("The number %1 is too large for the file").arg(shown));
         return;
     }
     QVERIFY2(document, qPrintable(reason));

@@ -226,6 +226,8 @@ private slots:
     void entity_declarations();
     void damaged_binary_data();
     void damaged_binary();
+    void files_that_unfold_too_far_data();
+    void files_that_unfold_too_far();
     void control_characters_and_surrogates_data();
     void control_characters_and_surrogates();
     void unpaired_surrogates_pasted_then_saved_data();
@@ -432,6 +434,26 @@ void TestHostileInput::damaged_binary()
         return;
     }
     expect_refused_load(content, box);
+    QCOMPARE(criticals().first(), QStringLiteral("Error: ") + INVALID_FILE);
+    QVERIFY(console.isEmpty());
+    check_still_usable();
+}
+
+void TestHostileInput::files_that_unfold_too_far_data()
+{
+    QTest::addColumn<QString>("name");
+    // regression: 400 bytes of one shared text took the window to 2.1 GB before it crashed
+    QTest::newRow("one text shared millions of times") << "shared_text.binary.plist";
+    // regression: 50 rows that took one switch of a shared array wrote 515 MB of trace
+    QTest::newRow("a shared array fanned out to 300 rows by pairing") << "shared_switch.binary.plist";
+    QTest::newRow("a megabyte ID over 1,000 rows") << "long_id.binary.plist";
+}
+
+// Refused by the reading, before the trace and the table, with the reader's reason.
+void TestHostileInput::files_that_unfold_too_far()
+{
+    QFETCH(QString, name);
+    expect_refused_load(read_all(QStringLiteral(VELMORA_BOMBS_DIR "/") + name), INVALID_FILE);
     QCOMPARE(criticals().first(), QStringLiteral("Error: ") + INVALID_FILE);
     QVERIFY(console.isEmpty());
     check_still_usable();

@@ -46,7 +46,10 @@ PlistValue text(const char* utf8)
 // A device that takes `capacity` bytes and then refuses, recording the size of every write it is asked for.
 class LimitedDevice : public QIODevice {
 public:
-    explicit LimitedDevice(qint64 limit) : capacity(limit) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit LimitedDevice(qint64 limit, bool explains = true) : capacity(limit), gives_reason(explains)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
 
     QByteArray content;
     std::vector<qint64> write_sizes;
@@ -57,7 +60,8 @@ protected:
     {
         write_sizes.push_back(size);
         if (content.size() + size > capacity) {
-            setErrorString(QStringLiteral("No space left on device"));
+            if (gives_reason)
+                setErrorString(QStringLiteral("No space left on device"));
             return -1;
         }
         content.append(data, static_cast<int>(size));
@@ -66,6 +70,7 @@ protected:
 
 private:
     qint64 capacity;
+    bool gives_reason;
 };
 
 PlistValue large_set(int count)
@@ -104,6 +109,7 @@ private slots:
     void text_reaches_device_in_chunks();
     void device_error_keeps_written_prefix();
     void refused_text_keeps_earlier_output();
+    void device_without_reason_named();
 };
 
 void TestPlistWriter::empty_set()
@@ -206,6 +212,8 @@ void TestPlistWriter::texts_data()
     QTest::newRow("non-ASCII in UTF-8") << QString::fromUtf8("caf\xc3\xa9 \xe6\x97\xa5")
                                         << QByteArray("caf\xc3\xa9 \xe6\x97\xa5");
     QTest::newRow("non-BMP in four bytes") << QString::fromUtf8("\xf0\x9d\x84\x9e") << QByteArray("\xf0\x9d\x84\x9e");
+    QTest::newRow("U+FFFD, the last character below the refused two")
+        << QString(QChar(0xfffd)) << QByteArray("\xef\xbf\xbd");
     QTest::newRow("DEL is no control character here") << QStringLiteral("a\x7f") << QByteArray("a\x7f");
     QTest::newRow("empty text") << QString() << QByteArray();
 }
@@ -238,6 +246,11 @@ void TestPlistWriter::control_characters_refused_data()
                                      << "U+0001";
     QTest::newRow("unpaired high surrogate") << in_text(0xd834) << "U+D834";
     QTest::newRow("unpaired low surrogate") << in_text(0xdd1e) << "U+DD1E";
+    // regression: the two non-characters at the end of the 16-bit range were written, and no reader took them back
+    QTest::newRow("U+FFFE") << in_text(0xfffe) << "U+FFFE";
+    QTest::newRow("U+FFFF in a key") << plist_test::dict(
+                                            {{QStringLiteral("a") + QChar(0xffff), PlistValue::make_integer(1)}})
+                                     << "U+FFFF";
 }
 
 void TestPlistWriter::control_characters_refused()
@@ -263,7 +276,9 @@ void TestPlistWriter::integers_beyond_the_range_refused()
     const PlistValue& integer = value.is_array() ? value.at(0) : value;
     QString reason;
     QCOMPARE(written(value, &reason), std::nullopt);
-    QCOMPARE(reason, QStringLiteral("The number %1 is too large for the file").arg(integer.integer_text()));
+    // a number below the range is called too small, not too large
+    const QString side = integer.integer_negative() ? QStringLiteral("small") : QStringLiteral("large");
+    QCOMPARE(reason, QStringLiteral("The number %1 is too %2 for the file").arg(integer.integer_text(), side));
 }
 
 void TestPlistWriter::integers_data()
@@ -392,6 +407,23 @@ void TestPlistWriter::refused_text_keeps_earlier_output()
     QVERIFY(device.content.startsWith(HEADER));
     QVERIFY(device.content.contains("<key>Zebra</key>\n"));
     QVERIFY(!device.content.endsWith("</plist>\n"));
+}
+
+// regression: a device that gives no reason of its own (an in-memory buffer) made the reason "Unknown error"
+void TestPlistWriter::device_without_reason_named()
+{
+    const PlistValue root = large_set(10);
+    QString reason;
+    LimitedDevice silent(10, false);
+    QVERIFY(!write_plist_xml(root, &silent, &reason));
+    QCOMPARE(reason, QStringLiteral("The output refused a write"));
+    QBuffer read_only;
+    read_only.open(QIODevice::ReadOnly);
+    QVERIFY(!write_plist_xml(root, &read_only, &reason));
+    QCOMPARE(reason, QStringLiteral("The output is not open for writing"));
+    QBuffer closed;
+    QVERIFY(!write_plist_xml(root, &closed, &reason));
+    QCOMPARE(reason, QStringLiteral("The output is not open for writing"));
 }
 
 QTEST_GUILESS_MAIN(TestPlistWriter)

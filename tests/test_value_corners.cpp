@@ -271,8 +271,10 @@ void TestValueCorners::saving_an_integer_beyond_the_range_fails_as_typed()
     dialogs::preset_file_name(dir->filePath(QStringLiteral("saved.plist")));
     editor->save_to_plist();
     const QStringList loaded_boxes = critical_boxes();
-    QCOMPARE(loaded_boxes,
-             QStringList{QStringLiteral("Failed to save file: The number %1 is too large for the file").arg(digits)});
+    const QString side = digits.startsWith(QLatin1Char('-')) ? QStringLiteral("small") : QStringLiteral("large");
+    QCOMPARE(
+        loaded_boxes,
+        QStringList{QStringLiteral("Failed to save file: The number %1 is too %2 for the file").arg(digits, side)});
 
     // the same number typed into a fresh row of a new window
     delete editor;

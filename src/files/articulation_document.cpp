@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -274,6 +275,33 @@ std::optional<QString> check_document(const PlistValue& root)
     return std::nullopt;
 }
 
+std::optional<PlistValue> id_value(const PlistValue& id)
+{
+    if (id.kind() == PlistValue::Kind::boolean)
+        return PlistValue::make_integer(id.boolean() ? 1 : 0);
+    if (id.kind() != PlistValue::Kind::real)
+        return id;
+    const double number = id.real();
+    if (std::isnan(number))
+        return std::nullopt;
+    // a real with no fraction is that integer; 2^127 and beyond stay reals (no integer read reaches them)
+    constexpr double TWO_63 = 9223372036854775808.0;
+    constexpr double TWO_127 = TWO_63 * TWO_63 * 2.0;
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= TWO_127)
+        return id;
+    if (std::fabs(number) < TWO_63)
+        return PlistValue::make_integer(static_cast<qint64>(number));
+    if (number > 0 && number < 2 * TWO_63)
+        return PlistValue::make_integer(false, static_cast<quint64>(number));
+    auto magnitude = static_cast<unsigned __int128>(std::fabs(number));
+    QString digits;
+    while (magnitude != 0) {
+        digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(magnitude % 10))));
+        magnitude /= 10;
+    }
+    return PlistValue::make_integer(number < 0 ? QLatin1Char('-') + digits : digits);
+}
+
 SwitchIndex::SwitchIndex(const PlistValue& switches)
 {
     const auto keep_first = [](auto& hash, const auto& key, int position) {
@@ -284,10 +312,16 @@ SwitchIndex::SwitchIndex(const PlistValue& switches)
         const PlistValue& candidate = switches.at(i);
         if (!candidate.is_dict())
             continue;
-        const PlistValue* id = candidate.find(QStringLiteral("ID"));
-        if (!id) {
+        const PlistValue* found = candidate.find(QStringLiteral("ID"));
+        if (!found) {
             if (first_without_id < 0)
                 first_without_id = i;
+            continue;
+        }
+        const std::optional<PlistValue> value = id_value(*found);
+        const PlistValue* id = value ? &*value : nullptr;
+        if (!id) {
+            continue;
         } else if (id->is_string()) {
             keep_first(first_by_text, id->text(), i);
         } else if (id->integer_fits()) {
@@ -300,9 +334,18 @@ SwitchIndex::SwitchIndex(const PlistValue& switches)
 
 int SwitchIndex::find(const PlistValue& articulation) const
 {
-    const PlistValue* id = articulation.find(QStringLiteral("ID"));
-    if (!id)
+    const PlistValue* found = articulation.find(QStringLiteral("ID"));
+    if (!found)
         return first_without_id;
+    // texts and integers, nearly every "ID", are looked up as they are
+    std::optional<PlistValue> value;
+    const PlistValue* id = found;
+    if (!found->is_string() && !found->is_integer()) {
+        value = id_value(*found);
+        if (!value)
+            return -1;
+        id = &*value;
+    }
     if (id->is_string())
         return first_by_text.value(id->text(), -1);
     if (id->integer_fits())
@@ -375,7 +418,12 @@ std::optional<PlistValue> stored_channel(const std::optional<QString>& cell, QSt
         return std::nullopt;
     if (shown->startsWith(QLatin1Char('-')) || *shown == QLatin1String("0"))
         return PlistValue::make_integer(0);
-    return file_integer(decremented(*shown), reason);
+    // the reason quotes the number as the cell shows it, not the stored one
+    QString stored_reason;
+    std::optional<PlistValue> stored = file_integer(decremented(*shown), &stored_reason);
+    if (!stored && reason && reason->isEmpty())
+        *reason = integer_range_reason(*shown);
+    return stored;
 }
 
 // "MB1" by the row's status: a note position under a note status, an integer under "Controller", else none.

@@ -42,9 +42,14 @@ const PlistValue* output_of(const PlistValue& articulation);
 // dictionary met by the pairing search before its match. Gives the short reason, or nullopt.
 std::optional<QString> check_document(const PlistValue& root);
 
+// The value an "ID" pairs by: a boolean as the integer 0 or 1, a real without a fraction as that integer
+// (-0.0 as 0), any other value as it is; nullopt for a NaN, which pairs with nothing, not even another NaN.
+std::optional<PlistValue> id_value(const PlistValue& id);
+
 // Pairs articulations with switches by "ID": for every articulation, the position in `switches` of the
-// first switch whose "ID" equals its own (a missing "ID" equals only a missing "ID"; integers equal only
-// integers of the same number, texts only the same text), or -1. Runs in time linear in both arrays.
+// first switch whose "ID" equals its own, or -1. A missing "ID" equals only a missing "ID"; numbers equal by
+// their value as id_value gives it (1002.0, 1002 and "ID" true and 1 pair), texts only the same text, other
+// kinds only their equal. Runs in time linear in both arrays.
 class SwitchIndex {
 public:
     explicit SwitchIndex(const PlistValue& switches);

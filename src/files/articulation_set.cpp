@@ -7,6 +7,8 @@
 #include "table/midi_vocabulary.h"
 #include "table/selector_kind.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -65,6 +67,62 @@ void fill_shown(RowTexts& row, int column, const PlistValue& dict)
         cell = loaded_cell_text(column, dict);
 }
 
+// An upper bound of the length of a value's record text (see record_text): a number, date or data at most
+// 24 characters (data: its hex digits), a text or key its length and quotes and separator, a container its
+// brackets. Stops counting once past `limit`.
+quint64 record_size(const PlistValue& value, quint64 limit)
+{
+    constexpr quint64 LEAF = 24;
+    switch (value.kind()) {
+    case PlistValue::Kind::string:
+        return static_cast<quint64>(value.text().size()) + 4;
+    case PlistValue::Kind::data:
+        return 2 * static_cast<quint64>(value.data().size()) + 5;
+    case PlistValue::Kind::dict:
+    case PlistValue::Kind::array:
+        break;
+    default:
+        return LEAF;
+    }
+    quint64 size = 2;
+    for (int i = 0; i < value.size() && size <= limit; ++i) {
+        if (value.is_dict())
+            size += static_cast<quint64>(value.key_at(i).size()) + 6;
+        size += record_size(value.at(i), limit - std::min(size, limit)) + 2;
+    }
+    return size;
+}
+
+// Whether the rows that take the same switch stay within SET_MAX_SHARED_SWITCH_TEXT: every row after the
+// first that pairs with a switch writes that switch's text again (in the trace and its cells).
+bool shared_switches_fit(const PlistValue& root)
+{
+    const PlistValue* articulations = root.is_dict() ? root.find(QStringLiteral("Articulations")) : nullptr;
+    const PlistValue* switches = root.is_dict() ? root.find(QStringLiteral("Switches")) : nullptr;
+    if (!articulations || !articulations->is_array() || !switches || !switches->is_array())
+        return true;
+    const SwitchIndex index(*switches);
+    std::vector<quint64> uses(static_cast<size_t>(switches->size()), 0);
+    for (int row = 0; row < articulations->size(); ++row) {
+        const int match = articulations->at(row).is_dict() ? index.find(articulations->at(row)) : -1;
+        if (match >= 0)
+            ++uses[static_cast<size_t>(match)];
+    }
+    quint64 total = 0;
+    for (size_t i = 0; i < uses.size(); ++i) {
+        if (uses[i] < 2)
+            continue;
+        const quint64 size = record_size(switches->at(static_cast<int>(i)), SET_MAX_SHARED_SWITCH_TEXT);
+        // a size past the limit with two uses is already too much; below it the product cannot overflow
+        if (size > SET_MAX_SHARED_SWITCH_TEXT || (uses[i] - 1) > SET_MAX_SHARED_SWITCH_TEXT / size)
+            return false;
+        total += (uses[i] - 1) * size;
+        if (total > SET_MAX_SHARED_SWITCH_TEXT)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ArticulationSetRead read_set_document(const QByteArray& content)
@@ -77,6 +135,9 @@ ArticulationSetRead read_set_document(const QByteArray& content)
         result = read_plist(content, PlistForm::binary);
     if (!result.ok())
         return refused(QStringLiteral("Failed to load file: ") + result.reason);
+    // a switch that many rows take is written out for each of them: refused like a file that unfolds too far
+    if (!shared_switches_fit(*result.value))
+        return refused(QStringLiteral("Failed to load file: Invalid file"));
     ArticulationSetRead read;
     read.document = std::move(result.value);
     return read;

@@ -24,8 +24,15 @@ struct ArticulationSetRead {
     bool ok() const { return message.isEmpty(); }
 };
 
+// Rows after the first that take the same switch write its text again, in the load's trace and cells; the
+// texts so repeated may add up to this many characters at most (a set of 100,000 rows that all take one
+// ordinary switch repeats about 15 million).
+inline constexpr quint64 SET_MAX_SHARED_SWITCH_TEXT = quint64(1) << 25;
+
 // Reading only: blank content ("The file is empty"), the form detected from the first bytes, and content
-// taken for XML that is not well-formed read once more as binary.
+// taken for XML that is not well-formed read once more as binary. A document whose rows repeat shared
+// switches beyond SET_MAX_SHARED_SWITCH_TEXT is refused as "Invalid file", as the binary reader refuses one
+// that unfolds too far.
 ArticulationSetRead read_set_document(const QByteArray& content);
 
 // Every rule the editor applies before it touches the table: read_set_document, then a value the console

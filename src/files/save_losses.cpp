@@ -4,6 +4,7 @@
 
 #include "files/articulation_document.h"
 #include "files/articulation_set.h"
+#include "plist/short_text.h"
 #include "table/columns.h"
 #include "table/midi_vocabulary.h"
 
@@ -40,7 +41,7 @@ const PlistValue& array_of(const PlistValue& root, const QString& key)
 
 QString quoted_key(const QString& label, const QString& key)
 {
-    const QString quoted = QLatin1Char('"') + key + QLatin1Char('"');
+    const QString quoted = QLatin1Char('"') + short_text(key) + QLatin1Char('"');
     return label.isEmpty() ? quoted : label + QLatin1Char(' ') + quoted;
 }
 
@@ -164,7 +165,7 @@ QString summary(const QStringList& changes)
 }
 
 // The first text in a saved dictionary (or its "Output") that the XML writer refuses: a control character
-// other than tab, line feed and carriage return, or an unpaired surrogate.
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF or an unpaired surrogate.
 std::optional<QString> unwritable_text(const PlistValue& dict)
 {
     for (int i = 0; i < dict.size(); ++i) {
@@ -178,11 +179,12 @@ std::optional<QString> unwritable_text(const PlistValue& dict)
         const QString& text = value.text();
         for (int c = 0; c < text.size(); ++c) {
             const ushort code = text.at(c).unicode();
-            const bool control = code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+            const bool control =
+                (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xfffe || code == 0xffff;
             const bool high = QChar::isHighSurrogate(code);
             const bool paired = high && c + 1 < text.size() && text.at(c + 1).isLowSurrogate();
             if (control || (high && !paired) || (!high && QChar::isLowSurrogate(code)))
-                return QStringLiteral("\"%1\" holds a character the file cannot hold").arg(dict.key_at(i));
+                return QStringLiteral("\"%1\" holds a character the file cannot hold").arg(short_text(dict.key_at(i)));
             if (paired)
                 ++c;
         }
@@ -297,7 +299,7 @@ QStringList root_changes(const PlistValue& root)
     QStringList changes;
     for (int i = 0; i < root.size(); ++i) {
         if (!ROOT_KEYS.contains(root.key_at(i)))
-            changes << QStringLiteral("drops root key \"%1\"").arg(root.key_at(i));
+            changes << QStringLiteral("drops root key \"%1\"").arg(short_text(root.key_at(i)));
     }
     // a missing "SwitchingEnabled" is added by design; any other value than the integer 1 is replaced
     const PlistValue* switching = root.find(QStringLiteral("SwitchingEnabled"));

@@ -5,6 +5,7 @@
 #include "files/articulation_set.h"
 #include "files/save_losses.h"
 #include "plist/json_text.h"
+#include "plist/short_text.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 
@@ -53,19 +54,65 @@ QString a_kind(PlistValue::Kind kind)
     return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + name;
 }
 
-// The number a field holds as a save would write it: an integer, or a text that reads as a whole number
-// (too large a number gives the largest 64-bit value, still out of every range).
-std::optional<qint64> number_of(const PlistValue* value)
+// A whole number of any width, as check compares it: within 64 bits its value, beyond them its digits.
+struct WholeNumber {
+    qint64 small = 0;
+    // the signed decimal digits of a number outside -2^63..2^63-1; empty otherwise
+    QString wide;
+
+    int sign() const
+    {
+        if (!wide.isEmpty())
+            return wide.startsWith(QLatin1Char('-')) ? -1 : 1;
+        return small < 0 ? -1 : small > 0 ? 1 : 0;
+    }
+    QString text() const { return wide.isEmpty() ? QString::number(small) : short_text(wide); }
+};
+
+// Compares by value: a number beyond 64 bits lies beyond every 64-bit one on its side of zero; two of them
+// compare by their count of digits, then digit by digit.
+int compare(const WholeNumber& a, const WholeNumber& b)
+{
+    if (a.wide.isEmpty() && b.wide.isEmpty())
+        return a.small < b.small ? -1 : a.small > b.small ? 1 : 0;
+    if (a.sign() != b.sign() || a.wide.isEmpty() != b.wide.isEmpty())
+        return a.sign() != b.sign() ? (a.sign() < b.sign() ? -1 : 1) : (a.wide.isEmpty() ? -b.sign() : a.sign());
+    const int magnitude = a.wide.size() != b.wide.size() ? (a.wide.size() < b.wide.size() ? -1 : 1)
+                          : a.wide.compare(b.wide) < 0   ? -1
+                          : a.wide.compare(b.wide) > 0   ? 1
+                                                         : 0;
+    return a.sign() < 0 ? -magnitude : magnitude;
+}
+
+bool operator<(const WholeNumber& a, const WholeNumber& b)
+{
+    return compare(a, b) < 0;
+}
+
+WholeNumber whole(qint64 number)
+{
+    return WholeNumber{number, QString()};
+}
+
+// The number a field holds as a save would write it: an integer, or a text that reads as a whole number, of
+// any width.
+std::optional<WholeNumber> number_of(const PlistValue* value)
 {
     if (!value)
         return std::nullopt;
     if (value->is_integer()) {
         if (const std::optional<qint64> fits = value->to_int64())
-            return fits;
-        return std::numeric_limits<qint64>::max();
+            return whole(*fits);
+        return WholeNumber{0, value->integer_text()};
     }
-    if (value->is_string())
-        return read_int(value->text());
+    if (value->is_string()) {
+        const std::optional<QString> digits = read_int_digits(value->text());
+        if (!digits)
+            return std::nullopt;
+        if (const std::optional<qint64> fits = read_int(*digits))
+            return whole(*fits);
+        return WholeNumber{0, *digits};
+    }
     return std::nullopt;
 }
 
@@ -116,8 +163,8 @@ const PlistValue* check_kind(std::vector<SetProblem>& out, const Place& place, c
 void check_range(std::vector<SetProblem>& out, const Place& place, const PlistValue* value, const QString& key,
                  qint64 high)
 {
-    const std::optional<qint64> number = number_of(value);
-    if (!number || (*number >= 0 && *number <= high))
+    const std::optional<WholeNumber> number = number_of(value);
+    if (!number || (number->sign() >= 0 && !(whole(high) < *number)))
         return;
     out.push_back(problem(
         QStringLiteral("out-of-range"), place.articulation, place.switch_index,
@@ -192,11 +239,12 @@ void check_switch(std::vector<SetProblem>& out, const PlistValue& switch_dict, i
     check_range(out, place, mb1, QStringLiteral("MB1"), MIDI_VALUE_MAX);
     check_range(out, place, low_value, QStringLiteral("ValueLow"), MIDI_VALUE_MAX);
     check_range(out, place, high_value, QStringLiteral("ValueHigh"), MIDI_VALUE_MAX);
-    const std::optional<qint64> low = number_of(low_value);
-    const std::optional<qint64> high = number_of(high_value);
-    if (low && high && *low > *high)
-        out.push_back(problem(QStringLiteral("out-of-range"), -1, index,
-                              QStringLiteral("\"ValueLow\" %1 is above \"ValueHigh\" %2").arg(*low).arg(*high)));
+    const std::optional<WholeNumber> low = number_of(low_value);
+    const std::optional<WholeNumber> high = number_of(high_value);
+    if (low && high && *high < *low)
+        out.push_back(
+            problem(QStringLiteral("out-of-range"), -1, index,
+                    QStringLiteral("\"ValueLow\" %1 is above \"ValueHigh\" %2").arg(low->text(), high->text())));
     check_status(out, place, switch_dict);
     if (mode && mode->is_string() && !SWITCH_MODE_OPTIONS.contains(mode->text()))
         out.push_back(
@@ -292,11 +340,22 @@ QString comparison_key(const PlistValue& id)
     return kind_name(id.kind()) + QLatin1Char(':') + cell_text(id);
 }
 
-ComparisonKey comparison_key_of(const PlistValue* value)
+ComparisonKey comparison_key_of(const PlistValue* found)
 {
     ComparisonKey key;
-    if (!value)
+    if (!found)
         return key;
+    // numbers compare by value as pairing does: 1002.0 and 1002, true and 1; a NaN equals nothing
+    std::optional<PlistValue> as_id;
+    const PlistValue* value = found;
+    if (!found->is_string() && !found->is_integer()) {
+        as_id = id_value(*found);
+        if (!as_id) {
+            key.form = ComparisonKey::Form::nan;
+            return key;
+        }
+        value = &*as_id;
+    }
     if (value->is_string()) {
         key.form = ComparisonKey::Form::text;
         key.text = value->text();
@@ -398,8 +457,8 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches, bool e
 {
     struct Range {
         int index;
-        qint64 low;
-        qint64 high;
+        WholeNumber low;
+        WholeNumber high;
     };
     std::vector<SetProblem> out;
     // the event a switch answers: its status and its "MB1" (a missing one is 0)
@@ -411,11 +470,11 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches, bool e
         if (!status || !status->is_string())
             continue;
         const PlistValue* mb1 = field(candidate, QStringLiteral("MB1"));
-        const Range range{i, number_of(field(candidate, QStringLiteral("ValueLow"))).value_or(MIDI_VALUE_MIN),
-                          number_of(field(candidate, QStringLiteral("ValueHigh"))).value_or(MIDI_VALUE_MAX)};
+        const Range range{i, number_of(field(candidate, QStringLiteral("ValueLow"))).value_or(whole(MIDI_VALUE_MIN)),
+                          number_of(field(candidate, QStringLiteral("ValueHigh"))).value_or(whole(MIDI_VALUE_MAX))};
         std::vector<Range>& earlier = by_event[qMakePair(status->text(), comparison_key_of(mb1 ? mb1 : &no_mb1))];
         for (const Range& other : earlier) {
-            if (other.low <= range.high && range.low <= other.high) {
+            if (!(range.high < other.low) && !(other.high < range.low)) {
                 // written piece by piece: a generated set can hold thousands of these
                 QString message = QStringLiteral("answers the same event as switch ");
                 message.reserve(96);
@@ -425,9 +484,9 @@ std::vector<SetProblem> find_switch_conflicts(const PlistValue& switches, bool e
                 message += QLatin1String(" with \"MB1\" ");
                 message += mb1 ? value_for_message(*mb1) : QStringLiteral("0");
                 message += QLatin1String(", values ");
-                message += QString::number(std::max(range.low, other.low));
+                message += std::max(range.low, other.low).text();
                 message += QLatin1Char('-');
-                message += QString::number(std::min(range.high, other.high));
+                message += std::min(range.high, other.high).text();
                 out.push_back(problem(QStringLiteral("switch-conflict"), -1, i, message, other.index));
                 if (!every_pair)
                     break;
@@ -468,7 +527,7 @@ QString value_for_message(const PlistValue& value)
 {
     switch (value.kind()) {
     case PlistValue::Kind::string: {
-        QString text = value.text();
+        QString text = short_text(value.text());
         const auto plain = [](QChar c) {
             return c != QLatin1Char('\\') && c != QLatin1Char('"') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
         };
@@ -481,7 +540,7 @@ QString value_for_message(const PlistValue& value)
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
     case PlistValue::Kind::integer:
-        return value.integer_text();
+        return value.integer_fits() ? value.integer_text() : short_text(value.integer_text());
     case PlistValue::Kind::boolean:
         return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
     case PlistValue::Kind::real:

@@ -65,17 +65,18 @@ std::vector<SetProblem> find_duplicate_outputs(const PlistValue& articulations);
 // kinds are and the texts a cell shows of them are.
 QString comparison_key(const PlistValue& value);
 
-// The same equality as comparison_key, made without writing a text for a text or an integer, for rules that
-// hash every row's ID; a missing value has a key of its own.
+// The equality pairing uses (see id_value: numbers by their value, a NaN equal to nothing), made without
+// writing a text for a text or an integer, for rules that hash every row's ID; a missing value has a key of
+// its own.
 struct ComparisonKey {
-    enum class Form { other, text, non_negative, negative, missing, shown };
+    enum class Form { other, text, non_negative, negative, missing, shown, nan };
     Form form = Form::missing;
     quint64 magnitude = 0;
     QString text;
 
     bool operator==(const ComparisonKey& other) const
     {
-        return form == other.form && magnitude == other.magnitude && text == other.text;
+        return form == other.form && form != Form::nan && magnitude == other.magnitude && text == other.text;
     }
 };
 ComparisonKey comparison_key_of(const PlistValue* value);

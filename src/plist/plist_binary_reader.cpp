@@ -19,8 +19,9 @@
 //   0xDn          dictionary: n key references, then n value references; keys are texts
 //   A count n of 0xF means the real count follows as an integer object (0x10 to 0x13).
 // Any object may be referred to from many places (a writer stores a repeated text, array or dictionary once).
-// Each object is read once and every reference shares that value; what the references unfold into is counted
-// and limited, so a small file cannot stand for an endless document.
+// Each object is read once and every reference shares that value; what the references unfold into (values, and
+// the characters of texts and bytes of data) is counted and limited, so a small file cannot stand for an endless
+// document.
 #include "plist_binary_reader.h"
 
 #include "plist/plist_read_support.h"
@@ -81,6 +82,22 @@ struct Cursor {
     }
 };
 
+// What a value stands for once every shared object is written out: its values, itself included, and the
+// characters of its texts and keys and the bytes of its data.
+struct Unfolded {
+    quint64 values = 0;
+    quint64 text = 0;
+
+    // adds `part`, giving false once either count passes its limit (each part is within the limits, so the
+    // sums cannot overflow before they are checked)
+    bool add(const Unfolded& part)
+    {
+        values += part.values;
+        text += part.text;
+        return values <= PLIST_MAX_UNFOLDED_VALUES && text <= PLIST_MAX_UNFOLDED_TEXT;
+    }
+};
+
 class BinaryPlistParser {
 public:
     explicit BinaryPlistParser(const QByteArray& content)
@@ -92,9 +109,9 @@ public:
 private:
     bool read_trailer();
     bool object_offset(quint64 index, quint64* offset) const;
-    bool read_object(quint64 index, int depth, PlistValue* out, quint64* unfolded, int* height);
-    bool read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, quint64* unfolded, int* height);
-    bool read_child(const uchar* ref, int depth, PlistValue* out, quint64* unfolded, int* height);
+    bool read_object(quint64 index, int depth, PlistValue* out, Unfolded* unfolded, int* height);
+    bool read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, Unfolded* unfolded, int* height);
+    bool read_child(const uchar* ref, int depth, PlistValue* out, Unfolded* unfolded, int* height);
     bool read_leaf(quint8 marker, Cursor& at, PlistValue* out) const;
     bool read_integer(int size_log2, Cursor& at, PlistValue* out) const;
     bool read_utf16(quint64 units, Cursor& at, PlistValue* out) const;
@@ -110,15 +127,18 @@ private:
     // What is known of each object, by index, kept small as a file may claim one object per byte. The value of
     // a container, text or data, once read, stands in `values` and is shared by every later reference (a
     // container's entries are shared, not copied); numbers are read again. `unfolded` counts the values the object
-    // stands for, itself included (never more than PLIST_MAX_UNFOLDED_VALUES); `height` the containers nested in it,
-    // itself included.
+    // stands for, itself included (never more than PLIST_MAX_UNFOLDED_VALUES), `text` the characters and bytes
+    // of its texts, keys and data (never more than PLIST_MAX_UNFOLDED_TEXT); `height` the containers nested in
+    // it, itself included.
     struct Slot {
         quint32 value = 0;
         quint32 unfolded = 0;
+        quint32 text = 0;
         quint16 height = 0;
         enum class State : quint8 { unread, reading, done } state = State::unread;
     };
     static_assert(PLIST_MAX_UNFOLDED_VALUES <= std::numeric_limits<quint32>::max());
+    static_assert(PLIST_MAX_UNFOLDED_TEXT <= std::numeric_limits<quint32>::max());
     std::vector<Slot> slots;
     std::vector<PlistValue> values;
 };
@@ -130,7 +150,7 @@ bool BinaryPlistParser::parse(PlistValue* out)
     if (!read_trailer())
         return false;
     slots.resize(object_count);
-    quint64 unfolded = 0;
+    Unfolded unfolded;
     int height = 0;
     return read_object(top_object, 0, out, &unfolded, &height);
 }
@@ -163,7 +183,7 @@ bool BinaryPlistParser::object_offset(quint64 index, quint64* offset) const
 }
 
 // Reads object `index` met at `depth`, giving what it unfolds into and its height (see Slot).
-bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, quint64* unfolded, int* height)
+bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, Unfolded* unfolded, int* height)
 {
     if (index >= object_count)
         return false;
@@ -180,7 +200,7 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, q
         if (!at.take(1, &marker))
             return false;
         const int type = *marker >> 4;
-        *unfolded = 1;
+        *unfolded = Unfolded{1, 0};
         *height = 0;
         if (type != 0xA && type != 0xD) {
             if (!read_leaf(*marker, at, out))
@@ -188,6 +208,9 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, q
             // numbers cost less to read again than to keep
             if (!out->is_string() && out->kind() != PlistValue::Kind::data)
                 return true;
+            unfolded->text = static_cast<quint64>(out->is_string() ? out->text().size() : out->data().size());
+            if (unfolded->text > PLIST_MAX_UNFOLDED_TEXT)
+                return false;
         } else {
             if (depth >= PLIST_MAX_DEPTH)
                 return false;
@@ -198,7 +221,8 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, q
         }
         // `slots` never grows, so `slot` still names this object
         slot.value = static_cast<quint32>(values.size());
-        slot.unfolded = static_cast<quint32>(*unfolded);
+        slot.unfolded = static_cast<quint32>(unfolded->values);
+        slot.text = static_cast<quint32>(unfolded->text);
         slot.height = static_cast<quint16>(*height);
         slot.state = Slot::State::done;
         values.push_back(*out);
@@ -208,26 +232,24 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, q
     if (depth + slot.height > PLIST_MAX_DEPTH)
         return false;
     *out = values[slot.value];
-    *unfolded = slot.unfolded;
+    *unfolded = Unfolded{slot.unfolded, slot.text};
     *height = slot.height;
     return true;
 }
 
 // Reads the object a reference names, adding what it unfolds into to `unfolded` and keeping the greatest
 // height in `height`.
-bool BinaryPlistParser::read_child(const uchar* ref, int depth, PlistValue* out, quint64* unfolded, int* height)
+bool BinaryPlistParser::read_child(const uchar* ref, int depth, PlistValue* out, Unfolded* unfolded, int* height)
 {
-    quint64 child_unfolded = 0;
+    Unfolded child_unfolded;
     int child_height = 0;
     if (!read_object(read_be(ref, object_ref_size), depth, out, &child_unfolded, &child_height))
         return false;
     *height = std::max(*height, child_height);
-    // each part is within the limit, so the sum cannot overflow before it is checked
-    *unfolded += child_unfolded;
-    return *unfolded <= PLIST_MAX_UNFOLDED_VALUES;
+    return unfolded->add(child_unfolded);
 }
 
-bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, quint64* unfolded,
+bool BinaryPlistParser::read_container(quint8 marker, Cursor& at, int depth, PlistValue* out, Unfolded* unfolded,
                                        int* height)
 {
     const bool is_dict = (marker >> 4) == 0xD;

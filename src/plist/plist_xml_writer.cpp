@@ -3,7 +3,9 @@
 #include "plist_xml_writer.h"
 
 #include "plist/json_text.h"
+#include "plist/short_text.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QIODevice>
@@ -252,7 +254,8 @@ bool XmlWriter::write_text_element(const char* tag, const QString& text, int lev
 }
 
 // Appends the text in UTF-8 with "&", "<" and ">" as entities and every carriage return (alone or before a
-// line feed) as one line feed; XML 1.0 cannot carry the other control characters, nor a lone surrogate.
+// line feed) as one line feed; XML 1.0 cannot carry the other control characters, a lone surrogate, U+FFFE
+// or U+FFFF.
 bool XmlWriter::append_escaped(const QString& text)
 {
     const QChar* chars = text.constData();
@@ -278,6 +281,9 @@ bool XmlWriter::append_escaped(const QString& text)
                 continue;
             } else if (QChar::isSurrogate(c)) {
                 return fail(QStringLiteral("A text holds the unpaired surrogate U+%1").arg(unit_hex(c)));
+            } else if (c >= 0xfffe) {
+                // XML's characters stop at U+FFFD below the surrogate pairs
+                return fail(QStringLiteral("A text holds the character U+%1, which XML cannot hold").arg(unit_hex(c)));
             } else {
                 buffer.append(static_cast<char>(0xe0 | (c >> 12)));
                 buffer.append(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
@@ -362,6 +368,20 @@ void XmlWriter::write_data(const QByteArray& bytes, int level)
     buffer.append("</data>\n");
 }
 
+// Why a device took no more: its own reason, or for a device without one (an in-memory buffer says only
+// "Unknown error") what is known of it.
+QString device_refusal(QIODevice* device)
+{
+    if (!device->isWritable())
+        return QStringLiteral("The output is not open for writing");
+    const QString device_error = device->errorString();
+    if (qobject_cast<QBuffer*>(device))
+        return QStringLiteral("The document does not fit in memory");
+    if (device_error.isEmpty() || device_error == QLatin1String("Unknown error"))
+        return QStringLiteral("The output refused a write");
+    return device_error;
+}
+
 bool XmlWriter::flush()
 {
     if (device_failed)
@@ -378,8 +398,7 @@ bool XmlWriter::flush()
         return true;
     device_failed = true;
     if (reason) {
-        const QString device_error = device->errorString();
-        *reason = device_error.isEmpty() ? QStringLiteral("The device refused a write") : device_error;
+        *reason = device_refusal(device);
     }
     return false;
 }
@@ -397,7 +416,9 @@ bool XmlWriter::fail(const QString& why)
 
 QString integer_range_reason(const QString& digits)
 {
-    return QStringLiteral("The number %1 is too large for the file").arg(digits);
+    if (digits.startsWith(QLatin1Char('-')))
+        return QStringLiteral("The number %1 is too small for the file").arg(short_text(digits));
+    return QStringLiteral("The number %1 is too large for the file").arg(short_text(digits));
 }
 
 bool write_plist_xml(const PlistValue& root, QIODevice* device, QString* reason)

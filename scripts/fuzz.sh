@@ -17,8 +17,15 @@ for exe in "$fuzz_dir"/fuzz_*; do
     mkdir -p "$corpus" "tests/fuzz/artifacts/$name"
     inputs=("$corpus" "$fuzz_dir/seeds/$name")
     if [ -d "tests/fuzz/regressions/$name" ]; then inputs+=("tests/fuzz/regressions/$name"); fi
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536
-             -artifact_prefix="tests/fuzz/artifacts/$name/")
+    # a whole load must stay small whatever a small file stands for: its limits are low
+    rss_limit=2048
+    malloc_limit=2048
+    if [ "$name" = load ]; then
+        rss_limit=1024
+        malloc_limit=512
+    fi
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit" -malloc_limit_mb="$malloc_limit"
+             -max_len=65536 -artifact_prefix="tests/fuzz/artifacts/$name/")
     if [ -f "tests/fuzz/$name.dict" ]; then options+=(-dict="tests/fuzz/$name.dict"); fi
     echo "== fuzz_$name for ${seconds} s"
     "$exe" "${options[@]}" "${inputs[@]}"

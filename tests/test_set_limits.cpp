@@ -1,11 +1,13 @@
 // Files made to be hostile: shared objects that unfold too far, a switch taken by many rows, megabyte texts
 // quoted in messages, and the comparisons check makes on numbers of any width and kind.
 #include "files/articulation_set.h"
+#include "fuzz/whole_load.h"
 #include "files/set_check.h"
 #include "plist/short_text.h"
 #include "plist_test_support.h"
 #include "test_paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -82,6 +84,7 @@ private slots:
     void duplicate_ids_compare_by_value_data();
     void duplicate_ids_compare_by_value();
     void nan_id_matches_no_articulation();
+    void kept_whole_load_inputs_load_or_are_refused();
 };
 
 void TestSetLimits::unfolding_beyond_the_caps_refused_data()
@@ -279,6 +282,21 @@ void TestSetLimits::nan_id_matches_no_articulation()
     const QStringList orphans = messages_of(check_set(root), QStringLiteral("orphan-switch"));
     QCOMPARE(orphans.size(), 2);
     QVERIFY2(orphans[0].startsWith(QLatin1String("\"ID\" nan matches no articulation")), qPrintable(orphans[0]));
+}
+
+// Inputs the whole-load fuzz target once failed on, kept under tests/fuzz/regressions/load/.
+void TestSetLimits::kept_whole_load_inputs_load_or_are_refused()
+{
+    const QDir dir(QStringLiteral(VELMORA_TEST_DATA_DIR "/../fuzz/regressions/load"));
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        QSKIP("No kept fuzz inputs in tests/fuzz/regressions/load");
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const fuzz::WholeLoad load = fuzz::whole_load(file.readAll());
+        QVERIFY2(!load.message.isEmpty() || load.rows == load.articulations, qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSetLimits)

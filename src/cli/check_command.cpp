@@ -169,7 +169,7 @@ QByteArray text_lines(const QString& path, const SetCheck& check)
             if (p.articulation != named_row) {
                 const size_t row = static_cast<size_t>(p.articulation);
                 row_prefix = QStringLiteral("row ") + QString::number(p.articulation + 1) + QLatin1String(" \"") +
-                             escaped_name(row < check.row_names.size() ? check.row_names[row] : QString()) +
+                             escaped_name(short_text(row < check.row_names.size() ? check.row_names[row] : QString())) +
                              QLatin1String("\": ");
                 named_row = p.articulation;
             }

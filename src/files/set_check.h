@@ -5,6 +5,7 @@
 #define VELMORA_FILES_SET_CHECK_H
 
 #include "plist/plist_value.h"
+#include "plist/short_text.h"
 
 #include <QByteArray>
 #include <QString>

@@ -13,7 +13,7 @@ namespace velmora {
 inline constexpr quint64 PLIST_MAX_UNFOLDED_VALUES = quint64(1) << 24;
 // ... and its texts (keys included) and data this many characters and bytes at most, counting every use of a
 // shared text (a set of a hundred thousand rows holds about eleven million).
-inline constexpr quint64 PLIST_MAX_UNFOLDED_TEXT = quint64(1) << 27;
+inline constexpr quint64 PLIST_MAX_UNFOLDED_TEXT = quint64(1) << 26;
 
 // Reads `content` as a binary property list. Objects referred to from several places are read once and
 // shared by every use, so the value costs what the file does. Gives the root value, or Fault::invalid with

@@ -483,8 +483,10 @@ void TestHostileInput::control_characters_and_surrogates_data()
     QTest::newRow("binary name with a low surrogate before a high one")
         << binary_set_with_name(reversed) << QString() << QString();
     QTest::newRow("binary name with a proper surrogate pair") << binary_set_with_name(pair) << pair << QString();
+    // regression: the save wrote them and reported success, though no XML reader takes them back
     QTest::newRow("binary name holding the noncharacters U+FFFE and U+FFFF")
-        << binary_set_with_name(nonchars) << nonchars << QString();
+        << binary_set_with_name(nonchars) << nonchars
+        << FAILED_TO_SAVE + QStringLiteral("A text holds the character U+FFFE");
     QTest::newRow("XML name holding a raw U+0001")
         << named_articulation("<string>a\x01z</string>") << QString() << QString();
     QTest::newRow("XML name holding the reference &#1;")

@@ -164,7 +164,7 @@ def fixed_documents():
         {"dates": [EPOCH, datetime.datetime(1, 1, 1), datetime.datetime(9999, 12, 31, 23, 59, 59, 998000),
                    datetime.datetime(1999, 12, 31, 23, 59, 59, 500000)]},
         {"uid": plistlib.UID(7)},
-        {"not XML characters but written": "\ufffe\uffff"},
+        {"not XML characters, refused": "\ufffe\uffff"},
         {"bad\x01key": 1},
     ]
     docs += [{"bad": text} for text in CONTROL_TEXTS]
@@ -175,6 +175,9 @@ def expected_texts(doc):
     try:
         xml = plistlib.dumps(doc, fmt=plistlib.FMT_XML, sort_keys=True)
     except (TypeError, ValueError, OverflowError):
+        xml = None
+    # plistlib writes U+FFFE and U+FFFF but cannot read them back; ours refuses to write them
+    if xml is not None and not readable(xml):
         xml = None
     try:
         js = json.dumps(doc, indent=2, ensure_ascii=True).encode("ascii")

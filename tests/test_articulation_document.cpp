@@ -285,6 +285,9 @@ void TestArticulationDocument::ids_pair_by_value_data()
         << real(9223372036854775808.0) << PlistValue::make_integer(false, quint64(1) << 63) << true;
     QTest::newRow("1e20 and its digits") << real(1e20)
                                          << *PlistValue::make_integer(QStringLiteral("100000000000000000000")) << true;
+    QTest::newRow("1e40 and the digits it holds")
+        << real(1e40) << *PlistValue::make_integer(QStringLiteral("10000000000000000303786028427003666890752")) << true;
+    QTest::newRow("-1e40 and 1e40") << real(-1e40) << real(1e40) << false;
     QTest::newRow("NaN and NaN") << real(nan) << real(nan) << false;
     QTest::newRow("text 1 and integer 1") << plist_test::text("1") << integer(1) << false;
     QTest::newRow("infinity and infinity")

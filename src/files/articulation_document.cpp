@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -170,6 +171,34 @@ const PlistValue* array_or_null(const PlistValue& root, const QString& key, bool
     return value;
 }
 
+// The decimal digits of a positive real without a fraction of any size: its 53-bit mantissa doubled once per
+// binary exponent, through limbs of nine decimal digits (least significant first).
+QString whole_real_digits(double number)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(number, &exponent);
+    // number = mantissa * 2^(exponent - 53), and exponent >= 53 for the numbers given here
+    auto mantissa = static_cast<quint64>(std::ldexp(fraction, 53));
+    constexpr quint32 LIMB = 1000000000;
+    std::vector<quint32> limbs;
+    for (; mantissa != 0; mantissa /= LIMB)
+        limbs.push_back(static_cast<quint32>(mantissa % LIMB));
+    for (int i = 53; i < exponent; ++i) {
+        quint32 carry = 0;
+        for (quint32& limb : limbs) {
+            const quint64 next = static_cast<quint64>(limb) * 2 + carry;
+            limb = static_cast<quint32>(next % LIMB);
+            carry = static_cast<quint32>(next / LIMB);
+        }
+        if (carry != 0)
+            limbs.push_back(carry);
+    }
+    QString digits = QString::number(limbs.back());
+    for (auto limb = limbs.rbegin() + 1; limb != limbs.rend(); ++limb)
+        digits += QString::number(*limb).rightJustified(9, QLatin1Char('0'));
+    return digits;
+}
+
 } // namespace
 
 QString cell_text(const PlistValue& value)
@@ -284,21 +313,15 @@ std::optional<PlistValue> id_value(const PlistValue& id)
     const double number = id.real();
     if (std::isnan(number))
         return std::nullopt;
-    // a real with no fraction is that integer; 2^127 and beyond stay reals (no integer read reaches them)
-    constexpr double TWO_63 = 9223372036854775808.0;
-    constexpr double TWO_127 = TWO_63 * TWO_63 * 2.0;
-    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= TWO_127)
+    // a real with no fraction is that integer, -0.0 the integer 0
+    if (!std::isfinite(number) || std::trunc(number) != number)
         return id;
+    constexpr double TWO_63 = 9223372036854775808.0;
     if (std::fabs(number) < TWO_63)
         return PlistValue::make_integer(static_cast<qint64>(number));
     if (number > 0 && number < 2 * TWO_63)
         return PlistValue::make_integer(false, static_cast<quint64>(number));
-    auto magnitude = static_cast<unsigned __int128>(std::fabs(number));
-    QString digits;
-    while (magnitude != 0) {
-        digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(magnitude % 10))));
-        magnitude /= 10;
-    }
+    const QString digits = whole_real_digits(std::fabs(number));
     return PlistValue::make_integer(number < 0 ? QLatin1Char('-') + digits : digits);
 }
 

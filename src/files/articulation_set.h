@@ -26,7 +26,7 @@ struct ArticulationSetRead {
 
 // Rows after the first that take the same switch write its text again, in the load's trace and cells; the
 // texts so repeated may add up to this many characters at most (a set of 100,000 rows that all take one
-// ordinary switch repeats about 15 million).
+// ordinary switch repeats about 20 million).
 inline constexpr quint64 SET_MAX_SHARED_SWITCH_TEXT = quint64(1) << 25;
 
 // Reading only: blank content ("The file is empty"), the form detected from the first bytes, and content

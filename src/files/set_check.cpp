@@ -74,14 +74,17 @@ struct WholeNumber {
 int compare(const WholeNumber& a, const WholeNumber& b)
 {
     if (a.wide.isEmpty() && b.wide.isEmpty())
-        return a.small < b.small ? -1 : a.small > b.small ? 1 : 0;
-    if (a.sign() != b.sign() || a.wide.isEmpty() != b.wide.isEmpty())
-        return a.sign() != b.sign() ? (a.sign() < b.sign() ? -1 : 1) : (a.wide.isEmpty() ? -b.sign() : a.sign());
-    const int magnitude = a.wide.size() != b.wide.size() ? (a.wide.size() < b.wide.size() ? -1 : 1)
-                          : a.wide.compare(b.wide) < 0   ? -1
-                          : a.wide.compare(b.wide) > 0   ? 1
-                                                         : 0;
-    return a.sign() < 0 ? -magnitude : magnitude;
+        return a.small < b.small ? -1 : (a.small > b.small ? 1 : 0);
+    if (a.sign() != b.sign())
+        return a.sign() < b.sign() ? -1 : 1;
+    // on the same side of zero, a wide number is the one farther from it
+    if (a.wide.isEmpty() != b.wide.isEmpty())
+        return b.wide.isEmpty() ? a.sign() : -b.sign();
+    // two wide numbers: more digits is farther from zero, then digit by digit
+    const int farther =
+        a.wide.size() != b.wide.size() ? (a.wide.size() < b.wide.size() ? -1 : 1) : a.wide.compare(b.wide);
+    const int side = farther < 0 ? -1 : (farther > 0 ? 1 : 0);
+    return a.sign() < 0 ? -side : side;
 }
 
 bool operator<(const WholeNumber& a, const WholeNumber& b)

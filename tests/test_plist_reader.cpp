@@ -218,6 +218,10 @@ void TestPlistReader::xml_faults_data()
         << xml_doc("<dict><string>x</string></dict>") << structure << QStringLiteral("Expected a key, found <string>");
     QTest::newRow("unknown element") << xml_doc("<array><foo/></array>") << structure
                                      << QStringLiteral("Unknown element: <foo>");
+    // regression: the reason quoted an element name of any length whole
+    QTest::newRow("unknown element with a name of 1,000 characters")
+        << xml_doc("<" + QByteArray(1000, 'e') + "/>") << structure
+        << QStringLiteral("Unknown element: <") + QString(40, QLatin1Char('e')) + QStringLiteral("...>");
     QTest::newRow("nested plist element")
         << xml_doc("<plist><true/></plist>") << structure << QStringLiteral("Unknown element: <plist>");
     QTest::newRow("integer text that is not a number")

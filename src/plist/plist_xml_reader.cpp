@@ -36,7 +36,7 @@ QString quoted(const QString& text)
 
 QString tag(const QString& name)
 {
-    return QLatin1Char('<') + name + QLatin1Char('>');
+    return QLatin1Char('<') + quoted(name) + QLatin1Char('>');
 }
 
 // Decimal digits, or hexadecimal after "0x", with an optional sign and white space around.

@@ -84,6 +84,7 @@ private slots:
     void duplicate_ids_compare_by_value_data();
     void duplicate_ids_compare_by_value();
     void nan_id_matches_no_articulation();
+    void noncharacters_fail_the_save_check_predicts();
     void kept_whole_load_inputs_load_or_are_refused();
 };
 
@@ -282,6 +283,18 @@ void TestSetLimits::nan_id_matches_no_articulation()
     const QStringList orphans = messages_of(check_set(root), QStringLiteral("orphan-switch"));
     QCOMPARE(orphans.size(), 2);
     QVERIFY2(orphans[0].startsWith(QLatin1String("\"ID\" nan matches no articulation")), qPrintable(orphans[0]));
+}
+
+// regression: check said nothing of a name holding U+FFFF, and the save wrote a file no reader takes back
+void TestSetLimits::noncharacters_fail_the_save_check_predicts()
+{
+    const PlistValue root =
+        dict({{"Articulations", array({dict({{"Name", text(QStringLiteral("a") + QChar(0xffff))}})})}});
+    const QStringList losses = messages_of(check_set(root), QStringLiteral("lost-on-save"));
+    QCOMPARE(losses.size(), 1);
+    QVERIFY2(
+        losses[0].contains(QLatin1String("the save fails at row 1: \"Name\" holds a character the file cannot hold")),
+        qPrintable(losses[0]));
 }
 
 // Inputs the whole-load fuzz target once failed on, kept under tests/fuzz/regressions/load/.

@@ -74,6 +74,8 @@ private slots:
     void unfolding_beyond_the_caps_refused();
     void sharing_within_the_caps_loads_data();
     void sharing_within_the_caps_loads();
+    void generated_sets_stay_inside_the_caps_data();
+    void generated_sets_stay_inside_the_caps();
     void short_text_data();
     void short_text();
     void messages_quote_long_texts_short();
@@ -130,6 +132,27 @@ void TestSetLimits::sharing_within_the_caps_loads()
     const ArticulationSetRead read = read_articulation_set(content);
     QVERIFY2(read.ok(), qPrintable(read.message));
     QCOMPARE(static_cast<int>(shown_rows(*read.document).size()), rows);
+}
+
+void TestSetLimits::generated_sets_stay_inside_the_caps_data()
+{
+    if (qEnvironmentVariableIsEmpty("VELMORA_LARGE_SETS"))
+        QSKIP("The sets of 100,000 rows load in the slow test set_limits_large");
+    QTest::addColumn<QString>("path");
+    for (const char* form : {"binary", "xml"})
+        QTest::addRow("100,000 rows, %s", form)
+            << QStringLiteral(VELMORA_LARGE_SETS_DIR "/set-100000.%1.plist").arg(QLatin1String(form));
+}
+
+// The largest generated sets load in both forms: every cap is far above what they unfold to.
+void TestSetLimits::generated_sets_stay_inside_the_caps()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const ArticulationSetRead read = read_articulation_set(file.readAll());
+    QVERIFY2(read.ok(), qPrintable(read.message));
+    QCOMPARE(static_cast<int>(shown_rows(*read.document).size()), 100000);
 }
 
 void TestSetLimits::short_text_data()

@@ -99,9 +99,12 @@ Replace replace_whole(const QString& path, const QByteArray& bytes, QString* rea
     }
     if (!file.commit()) {
         *reason = device_reason(file);
-        // the complete temporary file could not take the target's place (a sticky folder that is not ours):
-        // the target is untouched
-        return file.error() == QFileDevice::RenameError ? Replace::impossible : Replace::failed;
+        // every write was checked above, so this is the complete temporary file failing to take the target's
+        // place: a rename refused in a sticky folder that is not ours, or an unnamed temporary file that cannot
+        // be given the longer name (Qt reports that one as unspecified). The target is untouched.
+        const QFileDevice::FileError error = file.error();
+        return error == QFileDevice::RenameError || error == QFileDevice::UnspecifiedError ? Replace::impossible
+                                                                                           : Replace::failed;
     }
     return Replace::done;
 }

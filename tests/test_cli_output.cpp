@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,6 +90,24 @@ bool running_as_root()
 #else
     return false;
 #endif
+}
+
+// The program that runs velmora-cli as another user, when that user can run it and read `input` here (a
+// build tree in a private folder cannot be reached); empty otherwise.
+QStringList as_other_user(const QString& input)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return {};
+    const QStringList prefix{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(OTHER_USER),
+                             QStringLiteral("--regid=%1").arg(OTHER_USER), QStringLiteral("--clear-groups"),
+                             QStringLiteral("--")};
+    QProcess probe;
+    probe.start(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                            QStringLiteral("test -x \"$0\" && test -r \"$1\""),
+                                                            QStringLiteral(VELMORA_CLI), input});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return {};
+    return prefix;
 }
 
 #ifdef Q_OS_LINUX
@@ -237,8 +256,9 @@ void TestCliOutput::output_target()
         QVERIFY(write_file(path, OLD_CONTENT));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
         QCOMPARE(::chown(QFile::encodeName(path).constData(), FILE_OWNER, FILE_OWNER), 0);
-        prefix = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(OTHER_USER),
-                             QStringLiteral("--regid=%1").arg(OTHER_USER), QStringLiteral("--clear-groups"), "--"};
+        prefix = as_other_user(input);
+        if (prefix.isEmpty())
+            QSKIP("velmora-cli cannot be run as another user here (setpriv missing, or the build is private)");
     } else if (target.startsWith(QLatin1String("long"))) {
         // 250 characters: the temporary name (7 more) is beyond the 255 a file system takes
         path = dir->filePath(QString(244, QLatin1Char('n')) + QStringLiteral(".plist"));
@@ -247,12 +267,16 @@ void TestCliOutput::output_target()
     } else if (target == QLatin1String("size limit")) {
         path = dir->filePath(QStringLiteral("limited.plist"));
         QVERIFY(write_file(path, OLD_CONTENT));
+        if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+            QSKIP("no prlimit here to set a file-size limit");
         prefix = QStringList{QStringLiteral("prlimit"), QStringLiteral("--fsize=256"), QStringLiteral("--")};
     } else if (target == QLatin1String("user null")) {
         path = QStringLiteral("/dev/null");
-        if (running_as_root())
-            prefix = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(OTHER_USER),
-                                 QStringLiteral("--regid=%1").arg(OTHER_USER), QStringLiteral("--clear-groups"), "--"};
+        if (running_as_root()) {
+            prefix = as_other_user(input);
+            if (prefix.isEmpty())
+                QSKIP("velmora-cli cannot be run as another user here (setpriv missing, or the build is private)");
+        }
     }
     const struct stat before = stat_of(path);
     const struct stat link_before = stat_of(path, false);

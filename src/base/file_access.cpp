@@ -131,8 +131,9 @@ std::optional<QByteArray> read_whole_file(const QString& path, PipeWait pipes, Q
         return std::nullopt;
     }
     QByteArray content;
+    // room for the whole file and the last block's read that finds its end
     if (state.kind == platform::PathKind::regular)
-        content.reserve(static_cast<int>(state.size));
+        content.reserve(static_cast<int>(std::min(state.size + READ_BLOCK, MAX_INPUT_BYTES + 1)));
     // read in blocks up to one byte past the cap, so a device that never ends is read no further
     for (;;) {
         const qint64 room = std::min(READ_BLOCK, MAX_INPUT_BYTES + 1 - content.size());

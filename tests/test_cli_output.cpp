@@ -22,9 +22,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 extern char** environ;
+#endif
 
 namespace {
 

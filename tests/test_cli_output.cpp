@@ -4,6 +4,7 @@
 #include "test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -206,6 +207,8 @@ void TestCliOutput::output_target_data()
     QTest::newRow("symbolic link to a regular file") << "link" << 0;
     QTest::newRow("folder") << "folder" << EISDIR;
     QTest::newRow("file of another user in a sticky folder") << "sticky" << 0;
+    QTest::newRow("writable file of another user, written by an ordinary user") << "shared" << 0;
+    QTest::newRow("file of another user, written by root") << "root over user" << 0;
     QTest::newRow("new file whose name leaves no room for a temporary one") << "long new" << 0;
     QTest::newRow("existing file whose name leaves no room for a temporary one") << "long existing" << 0;
     QTest::newRow("file-size limit below the output") << "size limit" << EFBIG;
@@ -246,19 +249,26 @@ void TestCliOutput::output_target()
     } else if (target == QLatin1String("folder")) {
         path = dir->filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(path));
-    } else if (target == QLatin1String("sticky")) {
+    } else if (target == QLatin1String("sticky") || target == QLatin1String("shared") ||
+               target == QLatin1String("root over user")) {
         if (!running_as_root())
-            QSKIP("a file of another user in a sticky folder is set up by root only");
-        const QString sticky = dir->filePath(QStringLiteral("sticky"));
-        QVERIFY(QDir().mkpath(sticky));
-        QCOMPARE(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
-        path = sticky + QStringLiteral("/set.plist");
+            QSKIP("a file of another user is set up by root only");
+        const QString folder_of_file = dir->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder_of_file));
+        if (target != QLatin1String("root over user"))
+            QCOMPARE(::chmod(QFile::encodeName(folder_of_file).constData(),
+                             target == QLatin1String("sticky") ? 01777 : 0777),
+                     0);
+        path = folder_of_file + QStringLiteral("/set.plist");
         QVERIFY(write_file(path, OLD_CONTENT));
-        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), target == QLatin1String("root over user") ? 0640 : 0666),
+                 0);
         QCOMPARE(::chown(QFile::encodeName(path).constData(), FILE_OWNER, FILE_OWNER), 0);
-        prefix = as_other_user(input);
-        if (prefix.isEmpty())
-            QSKIP("velmora-cli cannot be run as another user here (setpriv missing, or the build is private)");
+        if (target != QLatin1String("root over user")) {
+            prefix = as_other_user(input);
+            if (prefix.isEmpty())
+                QSKIP("velmora-cli cannot be run as another user here (setpriv missing, or the build is private)");
+        }
     } else if (target.startsWith(QLatin1String("long"))) {
         // 250 characters: the temporary name (7 more) is beyond the 255 a file system takes
         path = dir->filePath(QString(244, QLatin1Char('n')) + QStringLiteral(".plist"));
@@ -304,7 +314,8 @@ void TestCliOutput::output_target()
     const struct stat link_after = stat_of(path, false);
     if (link_before.st_mode != 0)
         QCOMPARE(link_after.st_mode & S_IFMT, link_before.st_mode & S_IFMT);
-    if (target != QLatin1String("dangling") && target != QLatin1String("link") && target != QLatin1String("long new")) {
+    if (target != QLatin1String("dangling") && target != QLatin1String("link") && target != QLatin1String("long new") &&
+        target != QLatin1String("root over user")) {
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
     }
@@ -315,9 +326,13 @@ void TestCliOutput::output_target()
     } else if (target == QLatin1String("dangling") || target == QLatin1String("link")) {
         QVERIFY(QFileInfo(path).isSymLink());
         QVERIFY(is_document(read_all(dir->filePath(QStringLiteral("real.plist")))));
-    } else if (target == QLatin1String("sticky")) {
+    } else if (target == QLatin1String("sticky") || target == QLatin1String("shared") ||
+               target == QLatin1String("root over user")) {
+        // regression (root): the replacing file was root's, and the user could no longer read their set
         QVERIFY(is_document(read_all(path)));
         QCOMPARE(static_cast<int>(after.st_uid), FILE_OWNER);
+        QCOMPARE(static_cast<int>(after.st_gid), FILE_OWNER);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("set.plist")});
     } else if (target.startsWith(QLatin1String("long"))) {
@@ -328,9 +343,13 @@ void TestCliOutput::output_target()
     } else if (target == QLatin1String("folder")) {
         QVERIFY(QDir(path).isEmpty());
     }
-    QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : left)
-        QVERIFY2(!name.contains(QLatin1String(".plist.")), qPrintable(name));
+    // no temporary file left behind
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString name = entries.next();
+        QVERIFY2(!QFileInfo(name).fileName().contains(QLatin1String(".plist.")), qPrintable(name));
+    }
 #else
     QSKIP("the targets are set up on Linux only");
 #endif

@@ -476,6 +476,8 @@ void TestDiskFaults::save_to_a_target_data()
     QTest::newRow("dangling symbolic link") << "dangling" << 0;
     QTest::newRow("folder") << "folder" << EISDIR;
     QTest::newRow("file of another user in a sticky folder") << "sticky" << 0;
+    QTest::newRow("writable file of another user, saved by an ordinary user") << "shared" << 0;
+    QTest::newRow("file of another user, saved by root") << "root over user" << 0;
     QTest::newRow("new file whose name leaves no room for a temporary one") << "long new" << 0;
     QTest::newRow("existing file whose name leaves no room for a temporary one") << "long existing" << 0;
     QTest::newRow("file-size limit below the document") << "size limit" << EFBIG;
@@ -518,19 +520,24 @@ void TestDiskFaults::save_to_a_target()
     } else if (target == QLatin1String("folder")) {
         path = dir->filePath(QStringLiteral("folder.plist"));
         QVERIFY(QDir().mkpath(path));
-    } else if (target == QLatin1String("sticky")) {
+    } else if (target == QLatin1String("sticky") || target == QLatin1String("shared") ||
+               target == QLatin1String("root over user")) {
         if (::geteuid() != 0)
-            QSKIP("a file of another user in a sticky folder is set up by root only");
+            QSKIP("a file of another user is set up by root only");
         // the other user reaches the folder through the temporary one
         QCOMPARE(::chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
-        const QString sticky = dir->filePath(QStringLiteral("sticky"));
-        QVERIFY(QDir().mkpath(sticky));
-        QCOMPARE(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
-        path = sticky + QStringLiteral("/set.plist");
+        const QString folder_of_file = dir->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder_of_file));
+        if (target != QLatin1String("root over user"))
+            QCOMPARE(::chmod(QFile::encodeName(folder_of_file).constData(),
+                             target == QLatin1String("sticky") ? 01777 : 0777),
+                     0);
+        path = folder_of_file + QStringLiteral("/set.plist");
         QVERIFY(write_file(path, OLD_CONTENT));
-        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), target == QLatin1String("root over user") ? 0640 : 0666),
+                 0);
         QCOMPARE(::chown(QFile::encodeName(path).constData(), FILE_OWNER, FILE_OWNER), 0);
-        as_other_user = true;
+        as_other_user = target != QLatin1String("root over user");
     } else if (target.startsWith(QLatin1String("long"))) {
         // 250 characters: the temporary name (7 more) is beyond the 255 a file system takes
         path = dir->filePath(QString(244, QLatin1Char('n')) + QStringLiteral(".plist"));
@@ -591,7 +598,8 @@ void TestDiskFaults::save_to_a_target()
     const struct stat link_after = stat_of(path, false);
     if (link_before.st_mode != 0)
         QCOMPARE(link_after.st_mode & S_IFMT, link_before.st_mode & S_IFMT);
-    if (target != QLatin1String("dangling") && target != QLatin1String("long new")) {
+    if (target != QLatin1String("dangling") && target != QLatin1String("long new") &&
+        target != QLatin1String("root over user")) {
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
     }
@@ -600,9 +608,13 @@ void TestDiskFaults::save_to_a_target()
     } else if (target == QLatin1String("dangling")) {
         QVERIFY(QFileInfo(path).isSymLink());
         QVERIFY(read_all(dir->filePath(QStringLiteral("real.plist"))).startsWith("<?xml"));
-    } else if (target == QLatin1String("sticky")) {
+    } else if (target == QLatin1String("sticky") || target == QLatin1String("shared") ||
+               target == QLatin1String("root over user")) {
+        // regression (root): the replacing file was root's, and the user could no longer read their set
         QVERIFY(read_all(path).endsWith("</plist>\n"));
         QCOMPARE(after.st_uid, FILE_OWNER);
+        QCOMPARE(after.st_gid, FILE_OWNER);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("set.plist")});
     } else if (target.startsWith(QLatin1String("long"))) {

@@ -76,9 +76,10 @@ bool write_into_stream(const QString& path, const QByteArray& bytes, PipeWait pi
 
 enum class Replace { done, failed, impossible };
 
-// The atomic replacement. `impossible` when no temporary file could be made beside the target, or it could
-// not be renamed over it: nothing was changed and writing in place may still work.
-Replace replace_whole(const QString& path, const QByteArray& bytes, QString* reason)
+// The atomic replacement. `impossible` when no temporary file could be made beside the target, it could not
+// take the `existing` target's owner, or it could not be renamed over it: nothing was changed and writing in
+// place may still work.
+Replace replace_whole(const QString& path, bool existing, const QByteArray& bytes, QString* reason)
 {
     // QSaveFile follows a symbolic link and replaces its target, so the link stays a link
     QSaveFile file(path);
@@ -86,6 +87,13 @@ Replace replace_whole(const QString& path, const QByteArray& bytes, QString* rea
     // write at a file-size limit) would not stop the commit
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *reason = file.errorString();
+        return Replace::impossible;
+    }
+    // the new file keeps the old one's owner and group (root saving a user's file must not leave it to root);
+    // where it cannot, the old file is written in place instead, which keeps them
+    if (existing && !platform::take_owner_of(path, file.handle())) {
+        file.cancelWriting();
+        *reason = QStringLiteral("cannot keep the file's owner");
         return Replace::impossible;
     }
     qint64 done = 0;
@@ -170,7 +178,7 @@ bool write_whole_file(const QString& path, const QByteArray& bytes, PipeWait pip
     case platform::PathKind::regular:
         break;
     }
-    switch (replace_whole(path, bytes, reason)) {
+    switch (replace_whole(path, state.kind == platform::PathKind::regular, bytes, reason)) {
     case Replace::done:
         return true;
     case Replace::failed:

@@ -23,10 +23,11 @@ std::optional<QByteArray> read_whole_file(const QString& path, PipeWait pipes, Q
 
 // Writes `bytes` to `path`, or gives false with the reason:
 // - a regular file, or a new one: through a temporary file beside it that replaces it only when complete, so
-//   a fault leaves the old file whole; a symbolic link stays a link and its target gets the content. Where no
-//   temporary file can be made there or it cannot replace the target (a folder that takes no new file, a
-//   sticky folder, a name too long for one more suffix), the file is written in place: it then holds the
-//   start of the content after a fault part-way;
+//   a fault leaves the old file whole; a symbolic link stays a link and its target gets the content, and the
+//   file keeps its owner, group and permissions. Where no temporary file can be made there or it cannot
+//   replace the target (a folder that takes no new file, a sticky folder, a name too long for one more
+//   suffix, an owner an ordinary user cannot give the new file), the file is written in place: it then holds
+//   the start of the content after a fault part-way;
 // - a pipe or a device (/dev/null, /dev/stdout): opened and written into, never created, emptied or replaced;
 // - a folder, a loop of symbolic links or a path the system will not look at: refused with the system's reason.
 // A write beyond the process's file-size limit is a fault with its reason ("File too large"), not a signal.

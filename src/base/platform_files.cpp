@@ -110,6 +110,13 @@ int open_for_reading(const QString& path, bool wait, QString* reason)
     return fd;
 }
 
+bool take_owner_of(const QString& path, int fd)
+{
+    Q_UNUSED(path); // a new file here takes the folder's access rules, not an owner of its own
+    Q_UNUSED(fd);
+    return true;
+}
+
 void keep_running_past_file_size_limit()
 {
     // no signal ends a process at a file-size limit here
@@ -204,6 +211,17 @@ int open_stream_for_writing(const QString& path, bool wait, QString* reason)
 int open_for_reading(const QString& path, bool wait, QString* reason)
 {
     return open_file(path, O_RDONLY, wait, reason);
+}
+
+bool take_owner_of(const QString& path, int fd)
+{
+    struct stat target;
+    struct stat written;
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0 || ::fstat(fd, &written) != 0)
+        return false;
+    if (target.st_uid == written.st_uid && target.st_gid == written.st_gid)
+        return true;
+    return ::fchown(fd, target.st_uid, target.st_gid) == 0;
 }
 
 void keep_running_past_file_size_limit()

@@ -50,6 +50,11 @@ int open_stream_for_writing(const QString& path, bool wait, QString* reason);
 // for a writer. Gives a descriptor for QFile::open(int, ...), or -1 and the system's reason.
 int open_for_reading(const QString& path, bool wait, QString* reason);
 
+// Gives the open file `fd` the owner and group of the file `path` names (through symbolic links), where they
+// differ, so a file that replaces another keeps its owner. False when the system refuses: an ordinary user
+// cannot give a file away.
+bool take_owner_of(const QString& path, int fd);
+
 // From now on a write beyond the process's file-size limit fails with the system's "File too large" instead
 // of ending the process. Safe to call more than once.
 void keep_running_past_file_size_limit();

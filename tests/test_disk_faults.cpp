@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -470,6 +471,7 @@ void TestDiskFaults::save_to_a_target_data()
     QTest::addColumn<int>("error"); // the system's error in the box; 0 when the save succeeds
     QTest::newRow("FIFO with a reader") << "fifo" << 0;
     QTest::newRow("FIFO that nothing reads: refused at once") << "lonely fifo" << ENXIO;
+    QTest::newRow("FIFO whose reader goes away part-way") << "leaving fifo" << EPIPE;
     QTest::newRow("null device") << "null" << 0;
     QTest::newRow("full device") << "full" << ENOSPC;
     QTest::newRow("loop of symbolic links") << "loop" << ELOOP;
@@ -502,9 +504,16 @@ void TestDiskFaults::save_to_a_target()
         path = dir->filePath(QStringLiteral("fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         // the reading end is open before the save; the document fits the pipe's buffer
-        if (target == QLatin1String("fifo")) {
+        if (target != QLatin1String("lonely fifo")) {
             reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             QVERIFY(reader >= 0);
+        }
+        if (target == QLatin1String("leaving fifo")) {
+            // about 200 KB, far more than the pipe holds, so the save is still writing when the reader leaves
+            while (editor->table->rowCount() < 100)
+                editor->add_row();
+            for (int row = 0; row < editor->table->rowCount(); ++row)
+                editor->table->item(row, 1)->setText(QString(2000, QLatin1Char('n')));
         }
     } else if (target == QLatin1String("null") || target == QLatin1String("full")) {
         path = device(target, target == QLatin1String("null") ? 3 : 7);
@@ -559,6 +568,19 @@ void TestDiskFaults::save_to_a_target()
 
     dialogs::clear_shown();
     bool saved = false;
+    std::thread leaving_reader;
+    if (target == QLatin1String("leaving fifo")) {
+        // reads one block once the save has begun, then goes away (before the save opens the pipe, a read
+        // finds no writer and gives 0 at once)
+        QCOMPARE(::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+        leaving_reader = std::thread([fd = reader] {
+            char block[4096];
+            for (int tries = 0; tries < 10000 && ::read(fd, block, sizeof block) <= 0; ++tries)
+                ::usleep(1000);
+            ::close(fd);
+        });
+        reader = -1;
+    }
     if (as_other_user) {
         AsOtherUser other;
         QVERIFY(other.active);
@@ -569,8 +591,11 @@ void TestDiskFaults::save_to_a_target()
         QVERIFY(limit.active);
         saved = save(path);
     } else {
+        // regression (a reader going away): SIGPIPE ended the window
         saved = save(path);
     }
+    if (leaving_reader.joinable())
+        leaving_reader.join();
     QByteArray received;
     if (reader >= 0) {
         char buffer[65536];

@@ -63,6 +63,9 @@ bool write_in_place(const QString& path, const QByteArray& bytes, QString* reaso
 // A pipe or a device: written into as it is.
 bool write_into_stream(const QString& path, const QByteArray& bytes, PipeWait pipes, QString* reason)
 {
+    // the window must neither hang on a pipe nor end when its reader goes away: the write fails instead
+    if (pipes == PipeWait::no_wait)
+        platform::keep_running_past_closed_pipe();
     const int fd = platform::open_stream_for_writing(path, pipes == PipeWait::wait, reason);
     if (fd < 0)
         return false;

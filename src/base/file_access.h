@@ -15,7 +15,8 @@ namespace velmora {
 inline constexpr qint64 MAX_INPUT_BYTES = qint64(256) * 1024 * 1024;
 
 // How to treat a pipe at the path: wait for the program at its other end (a command line, like the shell's
-// own redirections), or answer at once (the window, which must not hang).
+// own redirections), or answer at once (the window, which must not hang; a reader that goes away part-way
+// then fails the write with "Broken pipe" instead of ending the process).
 enum class PipeWait { wait, no_wait };
 
 // The whole content of `path`, at most MAX_INPUT_BYTES, or nullopt with the reason.

@@ -122,6 +122,11 @@ void keep_running_past_file_size_limit()
     // no signal ends a process at a file-size limit here
 }
 
+void keep_running_past_closed_pipe()
+{
+    // nor at a closed pipe
+}
+
 #else
 
 namespace {
@@ -224,13 +229,27 @@ bool take_owner_of(const QString& path, int fd)
     return ::fchown(fd, target.st_uid, target.st_gid) == 0;
 }
 
-void keep_running_past_file_size_limit()
+namespace {
+
+void ignore_signal(int signal_number)
 {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGXFSZ, &action, nullptr);
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+} // namespace
+
+void keep_running_past_file_size_limit()
+{
+    ignore_signal(SIGXFSZ);
+}
+
+void keep_running_past_closed_pipe()
+{
+    ignore_signal(SIGPIPE);
 }
 
 #endif

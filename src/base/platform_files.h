@@ -59,6 +59,10 @@ bool take_owner_of(const QString& path, int fd);
 // of ending the process. Safe to call more than once.
 void keep_running_past_file_size_limit();
 
+// From now on a write into a pipe whose reader is gone fails with the system's "Broken pipe" instead of
+// ending the process. Safe to call more than once.
+void keep_running_past_closed_pipe();
+
 // The system's text for an error number.
 QString system_reason(int error);
 

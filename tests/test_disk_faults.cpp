@@ -1,7 +1,9 @@
 // Faults on disk during a save: a missing folder, a folder and a file that cannot be written, a disk that fills
 // up part-way. Each refused save answers with its error box, leaves an existing file byte for byte as it was
 // (unless it had to be written in place) and leaves the window usable. Also the saves that must not fail: over
-// a writable file in a folder that takes no new file, and through a symbolic link.
+// a writable file in a folder that takes no new file, and through a symbolic link. Then every kind of target a
+// save can meet (pipes, devices, link loops, folders, a sticky folder, long names, a file-size limit), none of
+// them ever replaced, and loads of what never ends or holds more than any set.
 #include "base/console.h"
 #include "base/dialogs.h"
 #include "app/plist_editor.h"
@@ -13,12 +15,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -83,6 +89,10 @@ private slots:
     void save_in_place_onto_a_full_disk();
     void save_through_a_symbolic_link_data();
     void save_through_a_symbolic_link();
+    void save_to_a_target_data();
+    void save_to_a_target();
+    void load_refused_after_a_bounded_read_data();
+    void load_refused_after_a_bounded_read();
 
 private:
     bool save(const QString& path);
@@ -92,6 +102,7 @@ private:
     void expect_saved(const QString& target, const QString& written);
     void expect_refused_save(const QString& target, const QString& folder, const QStringList& files);
     void check_still_usable();
+    QString device(const QString& name, int minor);
 
     PlistEditor* editor = nullptr;
     QTemporaryDir* dir = nullptr;
@@ -374,6 +385,324 @@ void TestDiskFaults::save_through_a_symbolic_link()
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({"set.plist"}));
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// An ordinary user that owns nothing here, and the user owning the file in the sticky folder.
+constexpr uid_t OTHER_USER = 65533;
+constexpr uid_t FILE_OWNER = 65534;
+
+struct stat stat_of(const QString& path, bool follow = true)
+{
+    struct stat info;
+    std::memset(&info, 0, sizeof info);
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+// Runs the test's own process as another user, or under a lower file-size limit, until it goes out of scope.
+class AsOtherUser {
+public:
+    AsOtherUser() { active = ::setegid(OTHER_USER) == 0 && ::seteuid(OTHER_USER) == 0; }
+    ~AsOtherUser()
+    {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0)
+            qFatal("cannot become root again");
+    }
+    AsOtherUser(const AsOtherUser&) = delete;
+    AsOtherUser& operator=(const AsOtherUser&) = delete;
+    bool active = false;
+};
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit lower = saved;
+        lower.rlim_cur = bytes;
+        active = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active = false;
+
+private:
+    struct rlimit saved;
+};
+
+} // namespace
+#endif
+
+// A device node of the memory driver (3 /dev/null, 7 /dev/full). Root makes its own in the temporary folder,
+// so a fault of the save could only replace that one, never the machine's; an ordinary user, who cannot
+// replace anything in /dev, gets the machine's. Empty (with a warning) when it cannot be made.
+QString TestDiskFaults::device(const QString& name, int minor)
+{
+#ifdef Q_OS_LINUX
+    if (::geteuid() != 0)
+        return QStringLiteral("/dev/") + name;
+    const QString path = dir->filePath(name);
+    if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, static_cast<unsigned>(minor))) != 0) {
+        qWarning("cannot make a device node here: %s", qPrintable(error_text()));
+        return QString();
+    }
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        qWarning("cannot open a device node made here: %s", qPrintable(probe.errorString()));
+        return QString();
+    }
+    return path;
+#else
+    Q_UNUSED(name);
+    Q_UNUSED(minor);
+    return QString();
+#endif
+}
+
+void TestDiskFaults::save_to_a_target_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("error"); // the system's error in the box; 0 when the save succeeds
+    QTest::newRow("FIFO with a reader") << "fifo" << 0;
+    QTest::newRow("FIFO that nothing reads: refused at once") << "lonely fifo" << ENXIO;
+    QTest::newRow("FIFO whose reader goes away part-way") << "leaving fifo" << EPIPE;
+    QTest::newRow("null device") << "null" << 0;
+    QTest::newRow("full device") << "full" << ENOSPC;
+    QTest::newRow("loop of symbolic links") << "loop" << ELOOP;
+    QTest::newRow("dangling symbolic link") << "dangling" << 0;
+    QTest::newRow("folder") << "folder" << EISDIR;
+    QTest::newRow("file of another user in a sticky folder") << "sticky" << 0;
+    QTest::newRow("writable file of another user, saved by an ordinary user") << "shared" << 0;
+    QTest::newRow("file of another user, saved by root") << "root over user" << 0;
+    QTest::newRow("new file whose name leaves no room for a temporary one") << "long new" << 0;
+    QTest::newRow("existing file whose name leaves no room for a temporary one") << "long existing" << 0;
+    QTest::newRow("file-size limit below the document") << "size limit" << EFBIG;
+    QTest::newRow("file-size limit, written in place") << "size limit in place" << EFBIG;
+}
+
+// The document goes into the target, or the save is refused with the system's reason in its box; whatever
+// was at the path keeps its kind and, but for a new or replaced regular file, its identity.
+void TestDiskFaults::save_to_a_target()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QString, target);
+    QFETCH(int, error);
+    // a document larger than the file-size limit below
+    while (editor->table->rowCount() < 8)
+        editor->add_row();
+    QString path;
+    int reader = -1;
+    bool as_other_user = false;
+    rlim_t size_limit = 0;
+    if (target.endsWith(QLatin1String("fifo"))) {
+        path = dir->filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        // the reading end is open before the save; the document fits the pipe's buffer
+        if (target != QLatin1String("lonely fifo")) {
+            reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+        }
+        if (target == QLatin1String("leaving fifo")) {
+            // about 200 KB, far more than the pipe holds, so the save is still writing when the reader leaves
+            while (editor->table->rowCount() < 100)
+                editor->add_row();
+            for (int row = 0; row < editor->table->rowCount(); ++row)
+                editor->table->item(row, 1)->setText(QString(2000, QLatin1Char('n')));
+        }
+    } else if (target == QLatin1String("null") || target == QLatin1String("full")) {
+        path = device(target, target == QLatin1String("null") ? 3 : 7);
+        if (path.isEmpty())
+            QSKIP("no device node to write to here (see the warning)");
+    } else if (target == QLatin1String("loop")) {
+        path = dir->filePath(QStringLiteral("loop-a"));
+        QVERIFY(QFile::link(dir->filePath(QStringLiteral("loop-b")), path));
+        QVERIFY(QFile::link(path, dir->filePath(QStringLiteral("loop-b"))));
+    } else if (target == QLatin1String("dangling")) {
+        path = dir->filePath(QStringLiteral("link.plist"));
+        QVERIFY(QFile::link(dir->filePath(QStringLiteral("real.plist")), path));
+    } else if (target == QLatin1String("folder")) {
+        path = dir->filePath(QStringLiteral("folder.plist"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (target == QLatin1String("sticky") || target == QLatin1String("shared") ||
+               target == QLatin1String("root over user")) {
+        if (::geteuid() != 0)
+            QSKIP("a file of another user is set up by root only");
+        // the other user reaches the folder through the temporary one
+        QCOMPARE(::chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+        const QString folder_of_file = dir->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(folder_of_file));
+        if (target != QLatin1String("root over user"))
+            QCOMPARE(::chmod(QFile::encodeName(folder_of_file).constData(),
+                             target == QLatin1String("sticky") ? 01777 : 0777),
+                     0);
+        path = folder_of_file + QStringLiteral("/set.plist");
+        QVERIFY(write_file(path, OLD_CONTENT));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), target == QLatin1String("root over user") ? 0640 : 0666),
+                 0);
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), FILE_OWNER, FILE_OWNER), 0);
+        as_other_user = target != QLatin1String("root over user");
+    } else if (target.startsWith(QLatin1String("long"))) {
+        // 250 characters: the temporary name (7 more) is beyond the 255 a file system takes
+        path = dir->filePath(QString(244, QLatin1Char('n')) + QStringLiteral(".plist"));
+        if (target == QLatin1String("long existing"))
+            QVERIFY(write_file(path, OLD_CONTENT));
+    } else if (target == QLatin1String("size limit")) {
+        path = dir->filePath(QStringLiteral("set.plist"));
+        QVERIFY(write_file(path, OLD_CONTENT));
+        size_limit = 2048;
+    } else if (target == QLatin1String("size limit in place")) {
+        const QString folder = make_locked_folder(QStringLiteral("locked"));
+        if (folder.isEmpty())
+            QSKIP("no folder without write access here (see the warning)");
+        path = folder + QStringLiteral("/set.plist");
+        size_limit = 2048;
+    }
+    const struct stat before = stat_of(path);
+    const struct stat link_before = stat_of(path, false);
+
+    dialogs::clear_shown();
+    bool saved = false;
+    std::thread leaving_reader;
+    if (target == QLatin1String("leaving fifo")) {
+        // reads one block once the save has begun, then goes away (before the save opens the pipe, a read
+        // finds no writer and gives 0 at once)
+        QCOMPARE(::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+        leaving_reader = std::thread([fd = reader] {
+            char block[4096];
+            for (int tries = 0; tries < 10000 && ::read(fd, block, sizeof block) <= 0; ++tries)
+                ::usleep(1000);
+            ::close(fd);
+        });
+        reader = -1;
+    }
+    if (as_other_user) {
+        AsOtherUser other;
+        QVERIFY(other.active);
+        saved = save(path);
+    } else if (size_limit != 0) {
+        // regression: the write beyond the limit ended the process with SIGXFSZ
+        FileSizeLimit limit(size_limit);
+        QVERIFY(limit.active);
+        saved = save(path);
+    } else {
+        // regression (a reader going away): SIGPIPE ended the window
+        saved = save(path);
+    }
+    if (leaving_reader.joinable())
+        leaving_reader.join();
+    QByteArray received;
+    if (reader >= 0) {
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::read(reader, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<int>(got));
+        ::close(reader);
+    }
+
+    const QList<dialogs::Shown>& shown = dialogs::shown();
+    QCOMPARE(shown.size(), 2); // the save-file dialog, then the success dialog or the box
+    if (error == 0) {
+        QVERIFY2(saved, qPrintable(shown.last().text));
+        QCOMPARE(shown.last().kind, QStringLiteral("dialog"));
+    } else {
+        QVERIFY(!saved);
+        QCOMPARE(shown.last().kind, QStringLiteral("critical"));
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        QVERIFY2(shown.last().text.startsWith(QStringLiteral("Failed to save file: ") + reason),
+                 qPrintable(shown.last().text));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Velmora - Untitled"));
+    }
+    // never replaced
+    const struct stat after = stat_of(path);
+    const struct stat link_after = stat_of(path, false);
+    if (link_before.st_mode != 0)
+        QCOMPARE(link_after.st_mode & S_IFMT, link_before.st_mode & S_IFMT);
+    if (target != QLatin1String("dangling") && target != QLatin1String("long new") &&
+        target != QLatin1String("root over user")) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    }
+    if (target == QLatin1String("fifo")) {
+        QVERIFY2(received.startsWith("<?xml") && received.endsWith("</plist>\n"), received.constData());
+    } else if (target == QLatin1String("dangling")) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(read_all(dir->filePath(QStringLiteral("real.plist"))).startsWith("<?xml"));
+    } else if (target == QLatin1String("sticky") || target == QLatin1String("shared") ||
+               target == QLatin1String("root over user")) {
+        // regression (root): the replacing file was root's, and the user could no longer read their set
+        QVERIFY(read_all(path).endsWith("</plist>\n"));
+        QCOMPARE(after.st_uid, FILE_OWNER);
+        QCOMPARE(after.st_gid, FILE_OWNER);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("set.plist")});
+    } else if (target.startsWith(QLatin1String("long"))) {
+        QVERIFY(read_all(path).endsWith("</plist>\n"));
+    } else if (target == QLatin1String("size limit")) {
+        // through a temporary file: the old file is whole
+        QCOMPARE(read_all(path), OLD_CONTENT);
+    } else if (target == QLatin1String("folder")) {
+        QVERIFY(QDir(path).isEmpty());
+    }
+    // no temporary file left behind
+    QDirIterator entries(dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString name = entries.next();
+        QVERIFY2(!QFileInfo(name).fileName().contains(QLatin1String(".plist.")), qPrintable(name));
+    }
+    check_still_usable();
+#else
+    QSKIP("the targets are set up on Linux only");
+#endif
+}
+
+void TestDiskFaults::load_refused_after_a_bounded_read_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("box");
+    const QString larger = QStringLiteral("Unexpected error: The file is larger than 256 MB");
+    QTest::newRow("/dev/zero") << "/dev/zero" << larger;
+    QTest::newRow("sparse file larger than any set") << "sparse" << larger;
+    QTest::newRow("FIFO that nothing writes to") << "fifo"
+                                                 << "Failed to load file: The file is empty";
+}
+
+// regression: a device that never ends was read until the memory ran out, and a FIFO held the window
+void TestDiskFaults::load_refused_after_a_bounded_read()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, box);
+    QString path = source;
+    if (source == QLatin1String("sparse")) {
+        path = dir->filePath(QStringLiteral("huge.plist"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(300) * 1024 * 1024));
+    } else if (source == QLatin1String("fifo")) {
+#ifdef Q_OS_LINUX
+        path = dir->filePath(QStringLiteral("fifo.plist"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+#else
+        QSKIP("a FIFO is made on Linux only");
+#endif
+    }
+    const int rows = editor->table->rowCount();
+    dialogs::clear_shown();
+    dialogs::preset_file_name(path);
+    editor->load_from_plist();
+    QCOMPARE(dialogs::shown().size(), 2);
+    QCOMPARE(dialogs::shown().last().kind, QStringLiteral("critical"));
+    QVERIFY2(dialogs::shown().last().text.startsWith(box), qPrintable(dialogs::shown().last().text));
+    QCOMPARE(editor->table->rowCount(), rows);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Velmora - Untitled"));
+    check_still_usable();
 }
 
 QTEST_MAIN(TestDiskFaults)

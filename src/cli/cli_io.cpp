@@ -1,46 +1,127 @@
 // Files, standard output and standard error for the commands of velmora-cli.
 #include "cli_io.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "base/file_access.h"
+#include "base/platform_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace velmora::cli {
 
-std::optional<QByteArray> read_input(const QString& path)
+namespace {
+
+struct InputFile {
+    QString path;
+    platform::FileIdentity identity;
+};
+
+// The regular files this run read: an output never goes over one of them.
+std::vector<InputFile>& inputs()
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray content = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return content;
-    }
-    print_error(path + QStringLiteral(": ") + file.errorString());
-    return std::nullopt;
+    static std::vector<InputFile> files;
+    return files;
 }
 
-bool write_output(const QString& path, const QByteArray& bytes, QString* reason)
+// The first fault of a write to standard output (an error number), and whether a command already told it.
+int stdout_error = 0;
+bool stdout_error_told = false;
+
+void note_stdout_fault()
 {
-    if (path.isEmpty() || path == QLatin1String("-")) {
-        write_stdout(bytes);
-        if (std::fflush(stdout) != 0) {
-            *reason = QStringLiteral("cannot write to standard output");
-            return false;
-        }
-        return true;
+    if (stdout_error == 0)
+        stdout_error = errno != 0 ? errno : EIO;
+}
+
+// The input that `identity` names, or nullptr.
+const InputFile* input_named_by(const std::optional<platform::FileIdentity>& identity)
+{
+    if (!identity)
+        return nullptr;
+    for (const InputFile& input : inputs()) {
+        if (input.identity == *identity)
+            return &input;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *reason = file.errorString();
+    return nullptr;
+}
+
+bool write_to_stdout(const QByteArray& bytes, QString* reason)
+{
+    if (const InputFile* input = input_named_by(platform::standard_output_identity())) {
+        *reason = QStringLiteral("standard output is the input file %1; it is not written over").arg(input->path);
+        return false;
+    }
+    write_stdout(bytes);
+    if (stdout_error != 0) {
+        *reason = platform::system_reason(stdout_error);
+        stdout_error_told = true;
         return false;
     }
     return true;
 }
 
+} // namespace
+
+std::optional<QByteArray> read_input(const QString& path)
+{
+    QString reason;
+    std::optional<QByteArray> content = read_whole_file(path, PipeWait::wait, &reason);
+    if (!content) {
+        print_error(path + QStringLiteral(": ") + reason);
+        return std::nullopt;
+    }
+    if (platform::path_state(path).kind == platform::PathKind::regular) {
+        if (const std::optional<platform::FileIdentity> identity = platform::file_identity(path))
+            inputs().push_back({path, *identity});
+    }
+    return content;
+}
+
+bool write_output(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    if (path.isEmpty() || path == QLatin1String("-"))
+        return write_to_stdout(bytes, reason);
+    const std::optional<platform::FileIdentity> target = platform::file_identity(path);
+    if (const InputFile* input = input_named_by(target)) {
+        *reason = input->path == path
+                      ? QStringLiteral("it is the input file; it is not written over")
+                      : QStringLiteral("it is the input file %1; it is not written over").arg(input->path);
+        return false;
+    }
+    // /dev/stdout and the like: written through standard output, which keeps its place (an append goes on
+    // appending) and reaches a socket that cannot be opened by name
+    if (target && target == platform::standard_output_identity())
+        return write_to_stdout(bytes, reason);
+    return write_whole_file(path, bytes, PipeWait::wait, reason);
+}
+
 void write_stdout(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (stdout_error != 0 || bytes.isEmpty())
+        return;
+    // flushed at once, so the fault is met here with its own reason
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+            static_cast<size_t>(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        note_stdout_fault();
+}
+
+bool finish_standard_output()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        note_stdout_fault();
+    // a standard output closed from the start that nothing was written to is no fault
+    errno = 0;
+    if (std::fclose(stdout) != 0 && errno != EBADF)
+        note_stdout_fault();
+    if (stdout_error == 0)
+        return true;
+    if (!stdout_error_told)
+        print_error(QStringLiteral("standard output: ") + platform::system_reason(stdout_error));
+    return false;
 }
 
 void print_error(const QString& text)

@@ -11,19 +11,29 @@
 namespace velmora::cli {
 
 // 0: done (check: no error found); 1: check found an error, or IN is not a set the editor reads;
-// 2: a usage error, or a path that does not exist or cannot be opened.
+// 2: a usage error, a path that does not exist or cannot be opened, or output that could not be written whole.
 inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_FOUND = 1;
 inline constexpr int EXIT_USAGE = 2;
 
 // The whole content of `path`, or nullopt after writing "velmora-cli: <path>: <reason>" to standard error.
+// A file larger than any set, or a device that never ends, is refused after a bounded read. The file is
+// remembered, so that no output of this run is written over it.
 std::optional<QByteArray> read_input(const QString& path);
 
-// Writes `bytes` to `path`, or to standard output when `path` is empty or "-". Gives false with `reason`.
+// Writes `bytes` to `path`, or to standard output when `path` is empty or "-". Gives false with `reason` when
+// not all of it was written, and, before writing anything, when `path` (or standard output) is a file this run
+// read, under whatever name. A pipe or a device is written into, never replaced; a path that is standard output
+// itself (/dev/stdout) goes to standard output as it is.
 bool write_output(const QString& path, const QByteArray& bytes, QString* reason);
 
-// Writes bytes to standard output as they are.
+// Writes bytes to standard output as they are. A failed write is remembered, and later writes are skipped;
+// finish_standard_output reports it.
 void write_stdout(const QByteArray& bytes);
+
+// Flushes and closes standard output at the end of the run. Gives false when any write to it failed, after
+// writing why to standard error (unless write_output already gave that reason to its command).
+bool finish_standard_output();
 
 // Writes "velmora-cli: <text>" and a line break to standard error.
 void print_error(const QString& text);

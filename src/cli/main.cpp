@@ -4,6 +4,7 @@
 #include "convert_command.h"
 #include "export_command.h"
 #include "keymap_command.h"
+#include "base/platform_files.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,15 +28,8 @@ const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
                      "  -h, --help     show this help\n"
                      "  -v, --version  show the version\n";
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(QStringList arguments)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
     if (arguments.isEmpty()) {
         velmora::cli::print_error(QStringLiteral("no command given"));
         std::fputs(USAGE, stderr);
@@ -61,4 +55,20 @@ int main(int argc, char* argv[])
     velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command));
     std::fputs(USAGE, stderr);
     return velmora::cli::EXIT_USAGE;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    // a write beyond the file-size limit fails with its reason instead of ending the run
+    velmora::platform::keep_running_past_file_size_limit();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const int status = run(arguments);
+    // output cut short (a full disk, a closed pipe) never ends in success, whatever the command found
+    return velmora::cli::finish_standard_output() ? status : velmora::cli::EXIT_USAGE;
 }

@@ -4,12 +4,12 @@
 
 #include "base/console.h"
 #include "base/dialogs.h"
+#include "base/file_access.h"
 #include "files/articulation_document.h"
 #include "files/articulation_set.h"
 #include "plist/json_text.h"
 #include "table/columns.h"
 
-#include <QFile>
 #include <QTableWidget>
 
 #include <limits>
@@ -156,17 +156,15 @@ void fail(QWidget* parent, const QString& text)
 // Reads the file into a document, or shows the box of its fault and gives nullopt.
 std::optional<PlistValue> read_document(const QString& path, QWidget* parent)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(parent, QStringLiteral("Unexpected error: ") + file.errorString());
+    // read within a cap, so a device that never ends (/dev/zero) is refused; a pipe that nothing writes to
+    // reads as empty instead of holding the window
+    QString reason;
+    const std::optional<QByteArray> content = read_whole_file(path, PipeWait::no_wait, &reason);
+    if (!content) {
+        fail(parent, QStringLiteral("Unexpected error: ") + reason);
         return std::nullopt;
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        fail(parent, QStringLiteral("Unexpected error: ") + file.errorString());
-        return std::nullopt;
-    }
-    ArticulationSetRead read = read_set_document(content);
+    ArticulationSetRead read = read_set_document(*content);
     if (!read.ok()) {
         fail(parent, read.message);
         return std::nullopt;

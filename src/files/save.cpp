@@ -1,18 +1,18 @@
-// Saving the table as an XML articulation set. The text goes to a temporary file beside the target that
-// replaces it only once the whole document was written, so a failed save leaves the old file whole; where the
-// folder takes no new file, an existing file is written over in place.
+// Saving the table as an XML articulation set. The whole text is made first; then a temporary file beside the
+// target replaces it only once the whole document was written, so a failed save leaves the old file whole.
+// Where that cannot be done (a folder that takes no new file, a sticky folder, a name too long for the
+// temporary one), the file is written in place; a pipe or a device is written into, never replaced
+// (base/file_access.h).
 #include "save.h"
 
 #include "base/dialogs.h"
+#include "base/file_access.h"
 #include "files/articulation_document.h"
 #include "files/articulation_set.h"
 #include "plist/plist_xml_writer.h"
 #include "files/success_dialog.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTableWidget>
 
 namespace velmora::files {
@@ -32,66 +32,15 @@ std::vector<RowTexts> get_data_from_table(const QTableWidget& table)
     return rows;
 }
 
-// The file's own error text, or a plain one where the device gave none.
-QString device_reason(const QFileDevice& file)
-{
-    return file.error() == QFileDevice::NoError || file.errorString().isEmpty()
-               ? QStringLiteral("The file refused a write")
-               : file.errorString();
-}
-
-// Opens the file at `path` (through a symbolic link to its target), empties it and writes `bytes`, checking
-// every write and the close. After a fault the file holds what was written before it.
-bool write_in_place(const QString& path, const QByteArray& bytes, QString* reason)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *reason = file.errorString();
-        return false;
-    }
-    // a short write (a disk filling up) is retried; the write that takes nothing more tells why
-    qint64 done = 0;
-    qint64 written = 0;
-    while (done < bytes.size() && (written = file.write(bytes.constData() + done, bytes.size() - done)) > 0)
-        done += written;
-    if (done < bytes.size()) {
-        *reason = device_reason(file);
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *reason = device_reason(file);
-        return false;
-    }
-    return true;
-}
-
+// The document as XML, written as a whole: a text the writer refuses leaves the file as it was.
 bool write_file(const QString& path, const PlistValue& document, QString* reason)
 {
-    // QSaveFile follows a symbolic link and replaces its target, so the link stays a link
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        if (!write_plist_xml(document, &file, reason)) {
-            file.cancelWriting();
-            return false;
-        }
-        if (!file.commit()) {
-            *reason = file.errorString();
-            return false;
-        }
-        return true;
-    }
-    // No temporary file beside the target (a folder without write access, no free inode): an existing file
-    // is written over itself. The text is made first, so a text the writer refuses leaves the file whole.
-    if (!QFileInfo(path).isFile()) {
-        *reason = file.errorString();
-        return false;
-    }
     QBuffer text;
     text.open(QIODevice::WriteOnly);
     if (!write_plist_xml(document, &text, reason))
         return false;
-    return write_in_place(path, text.data(), reason);
+    // a pipe that nothing reads from is refused at once: the window must not hang on it
+    return write_whole_file(path, text.data(), PipeWait::no_wait, reason);
 }
 
 } // namespace

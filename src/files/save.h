@@ -12,8 +12,9 @@ class QWidget;
 namespace velmora::files {
 
 // The whole save: asks for a path, writes the table, shows the success dialog. Gives the path on success;
-// on cancel or failure (its box shown) gives nullopt, and an existing file is left as it was, unless its folder
-// takes no new file, so that it is written in place, and the disk fails part-way (it then holds the start).
+// on cancel or failure (its box shown) gives nullopt, and an existing file is left as it was, unless it had to
+// be written in place (see base/file_access.h) and the disk failed part-way (it then holds the start). A pipe
+// or a device at the path is written into, never replaced.
 std::optional<QString> save_to_plist(const QTableWidget& table, QWidget* parent);
 
 } // namespace velmora::files

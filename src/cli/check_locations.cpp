@@ -187,7 +187,7 @@ TokenStart next_token(const QXmlStreamReader& xml, const QString& text)
 
 // The fault as an XML parser of the common kind names and places it: a mismatched end tag at its name, junk
 // at its first character, an unexpected character where it stands, a missing end where the text ends.
-XmlFault fault_of(const QXmlStreamReader& xml, const QString& document, TokenStart token)
+XmlFault fault_of(const QXmlStreamReader& xml, const QString& document, const TokenStart& token, int root_end)
 {
     const QString text = xml.errorString();
     const int line = static_cast<int>(xml.lineNumber());
@@ -198,12 +198,12 @@ XmlFault fault_of(const QXmlStreamReader& xml, const QString& document, TokenSta
         return XmlFault{line, column, QStringLiteral("no element found")};
     if (text.contains(QLatin1String("Extra content at end of document"))) {
         // the junk begins after the white space that may follow the root
-        for (int i = token.offset; i < document.size() && document.at(i).isSpace(); ++i) {
-            const bool line_break = document.at(i) == QLatin1Char('\n');
-            token.line += line_break ? 1 : 0;
-            token.column = line_break ? 0 : token.column + 1;
-        }
-        return XmlFault{token.line, token.column, QStringLiteral("junk after document element")};
+        int i = root_end;
+        while (i < document.size() && document.at(i).isSpace())
+            ++i;
+        const int line_start = document.lastIndexOf(QLatin1Char('\n'), i - 1) + 1;
+        return XmlFault{static_cast<int>(document.leftRef(i).count(QLatin1Char('\n'))) + 1, i - line_start,
+                        QStringLiteral("junk after document element")};
     }
     return XmlFault{line, std::max(0, column - 1), QStringLiteral("not well-formed (invalid token)")};
 }
@@ -217,14 +217,18 @@ std::optional<XmlFault> find_xml_fault(const QByteArray& content)
     const QString text = QString::fromUtf8(content);
     QXmlStreamReader xml(text);
     TokenStart token;
+    int root_end = 0;
     while (!xml.atEnd()) {
         token = next_token(xml, text);
-        if (xml.readNext() == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty())
+        const QXmlStreamReader::TokenType type = xml.readNext();
+        if (type == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty())
             return XmlFault{token.line, token.column, QStringLiteral("Entity declarations are not allowed")};
+        if (type == QXmlStreamReader::EndElement)
+            root_end = static_cast<int>(xml.characterOffset());
     }
     if (!xml.hasError())
         return std::nullopt;
-    return fault_of(xml, text, token);
+    return fault_of(xml, text, token, root_end);
 }
 
 void locate_findings(const QByteArray& content, std::vector<Finding>& findings)

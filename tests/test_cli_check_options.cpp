@@ -22,12 +22,10 @@ struct Run {
     QByteArray err;
 };
 
-Run run_check(const QStringList& arguments, const QByteArray& input = QByteArray(), const QString& folder = QString())
+Run run_cli(const QStringList& arguments, const QByteArray& input = QByteArray())
 {
     QProcess process;
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(VELMORA_CLI), QStringList{QStringLiteral("check")} + arguments);
+    process.start(QStringLiteral(VELMORA_CLI), arguments);
     process.write(input);
     process.closeWriteChannel();
     Run run;
@@ -37,6 +35,11 @@ Run run_check(const QStringList& arguments, const QByteArray& input = QByteArray
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+Run run_check(const QStringList& arguments, const QByteArray& input = QByteArray())
+{
+    return run_cli(QStringList{QStringLiteral("check")} + arguments, input);
 }
 
 QString fixture(const QString& name)
@@ -80,6 +83,9 @@ private slots:
     void standard_input();
     void quiet_and_statistics();
     void format_names_in_any_case();
+    void usage_errors_of_every_command_data();
+    void usage_errors_of_every_command();
+    void help_command();
     void name_that_is_not_utf8_is_checked();
     void control_characters_stay_escaped();
     void deep_folders_are_walked();
@@ -310,6 +316,46 @@ void TestCliCheckOptions::format_names_in_any_case()
     QVERIFY(unknown.err.startsWith("velmora-cli: check: unknown format 'xml' (text, json, github, sarif or junit)\n"));
 }
 
+// Every command words Qt's parser messages and its help hint alike.
+void TestCliCheckOptions::usage_errors_of_every_command_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+    for (const char* command : {"check", "convert", "export", "keymap"}) {
+        const QByteArray name(command);
+        QTest::newRow(command) << QStringList{QString::fromLatin1(command), QStringLiteral("--bogus")}
+                               << "velmora-cli: " + name + ": unknown option '--bogus'\nRun 'velmora-cli " + name +
+                                      " --help' for its options.\n";
+    }
+    QTest::newRow("a mistyped command") << QStringList{QStringLiteral("exprot")}
+                                        << QByteArray("velmora-cli: unknown command 'exprot' (did you mean 'export'?)\n"
+                                                      "Run 'velmora-cli --help' for its commands.\n");
+    QTest::newRow("a command unlike any") << QStringList{QStringLiteral("frobnicate")}
+                                          << QByteArray("velmora-cli: unknown command 'frobnicate'\n"
+                                                        "Run 'velmora-cli --help' for its commands.\n");
+}
+
+void TestCliCheckOptions::usage_errors_of_every_command()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+    const Run run = run_cli(arguments);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, err);
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestCliCheckOptions::help_command()
+{
+    for (const char* command : {"check", "convert", "export", "keymap"}) {
+        const Run help = run_cli({QStringLiteral("help"), QString::fromLatin1(command)});
+        QCOMPARE(help.status, 0);
+        QCOMPARE(help.out, run_cli({QString::fromLatin1(command), QStringLiteral("--help")}).out);
+        QVERIFY(help.out.startsWith("Usage: velmora-cli " + QByteArray(command)));
+    }
+    QVERIFY(run_cli({QStringLiteral("help")}).out.startsWith("Usage: velmora-cli COMMAND"));
+}
+
 // A file whose name is not UTF-8 was skipped in silence ("0 files, 0 errors").
 void TestCliCheckOptions::name_that_is_not_utf8_is_checked()
 {
@@ -326,6 +372,8 @@ void TestCliCheckOptions::name_that_is_not_utf8_is_checked()
     QVERIFY2(run.out.startsWith(folder.toUtf8() + "/caf\\xe9.plist:"), run.out.constData());
     QVERIFY(run.out.endsWith("1 file, 1 error, 0 warnings\n"));
     QVERIFY(run.err.isEmpty());
+    // the temporary folder's clean-up cannot spell the name either
+    QCOMPARE(std::remove(name.constData()), 0);
 }
 
 // Names from a set and from a path wrote escape sequences and forged lines in a terminal or a CI log.

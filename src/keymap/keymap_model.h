@@ -37,6 +37,9 @@ struct MapEvent {
     // a switch's "Mode"
     QString mode;
     bool in_conflict = false;
+    // a status the editor does not offer that still names a note status ("Note ON", "NoteOn"): the event is
+    // drawn on its key and marked
+    bool unknown_status = false;
 };
 
 // Events that collide, found by check's own rules (files/set_check.h), so the map marks what check reports

@@ -86,6 +86,7 @@ private slots:
     void usage_errors_of_every_command_data();
     void usage_errors_of_every_command();
     void help_command();
+    void man_page_covers_every_option();
     void name_that_is_not_utf8_is_checked();
     void control_characters_stay_escaped();
     void deep_folders_are_walked();
@@ -354,6 +355,28 @@ void TestCliCheckOptions::help_command()
         QVERIFY(help.out.startsWith("Usage: velmora-cli " + QByteArray(command)));
     }
     QVERIFY(run_cli({QStringLiteral("help")}).out.startsWith("Usage: velmora-cli COMMAND"));
+}
+
+void TestCliCheckOptions::man_page_covers_every_option()
+{
+    QFile page(QStringLiteral(VELMORA_MAN_PAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    QVERIFY(manual.contains(QLatin1String(".SH SEE ALSO")));
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]+"));
+    for (const char* command : {"check", "convert", "export", "keymap"}) {
+        const QString help = QString::fromUtf8(run_cli({QString::fromLatin1(command), QStringLiteral("--help")}).out);
+        QRegularExpressionMatchIterator found = option.globalMatch(help);
+        int options = 0;
+        while (found.hasNext()) {
+            QString name = found.next().captured(0);
+            // the page writes each dash escaped
+            const QString written = name.replace(QLatin1Char('-'), QLatin1String("\\-"));
+            QVERIFY2(manual.contains(written), qPrintable(QString::fromLatin1(command) + QLatin1Char(' ') + written));
+            ++options;
+        }
+        QVERIFY(options >= 2);
+    }
 }
 
 // A file whose name is not UTF-8 was skipped in silence ("0 files, 0 errors").

@@ -93,6 +93,7 @@ private slots:
     void real_sets_name_their_elements();
     void unreadable_xml_names_its_fault_data();
     void unreadable_xml_names_its_fault();
+    void json_document_says_so();
 
 private:
     QTemporaryDir scratch;
@@ -497,6 +498,15 @@ void TestCliCheckOptions::unreadable_xml_names_its_fault()
                        .arg(row)
                        .arg(column + 1)
                        .arg(fault));
+}
+
+void TestCliCheckOptions::json_document_says_so()
+{
+    const Run run = run_check({write(QStringLiteral("set.plist"), "{\"Articulations\": []}\n")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.contains(": error: Failed to load file: Invalid file (a JSON document, not a property list) "
+                              "[unreadable]\n"),
+             run.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliCheckOptions)

@@ -745,7 +745,7 @@ void TestKeymap::titles_wrap_inside_the_picture()
     QXmlStreamReader xml(result.out);
     double width = 0;
     QString title_lines;
-    int subtitle_lines = 0;
+    QStringList subtitle_lines;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -764,11 +764,14 @@ void TestKeymap::titles_wrap_inside_the_picture()
         if (bold)
             title_lines += (title_lines.isEmpty() ? QString() : QStringLiteral(" ")) + text;
         else
-            ++subtitle_lines;
+            subtitle_lines << text;
     }
     QVERIFY(width > 0);
     QCOMPARE(title_lines.remove(QLatin1Char(' ')), QString(title).remove(QLatin1Char(' ')));
-    QVERIFY(subtitle_lines >= 2);
+    QVERIFY(subtitle_lines.size() >= 2);
+    // one of each, counted in the singular
+    QVERIFY2(subtitle_lines.join(QLatin1Char(' ')).endsWith(QStringLiteral("\u2014 1 articulation, 0 switches")),
+             qPrintable(subtitle_lines.join(QLatin1Char('|'))));
 }
 
 // A long word was measured again after every cut: a 1 MB name without spaces took 20 s.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -261,6 +262,17 @@ std::optional<QByteArray> standard_input(QString* reason)
     return content;
 }
 
+// A JSON object or array, which people sometimes save under a .plist name.
+bool is_json_document(const QByteArray& content)
+{
+    const QByteArray start = content.left(64).trimmed();
+    if (!start.startsWith('{') && !start.startsWith('['))
+        return false;
+    QJsonParseError error;
+    QJsonDocument::fromJson(content, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
 // Checks one set's content: the chosen rules' problems, each placed in the file where it can be.
 void check_content(const QByteArray& content, const QSet<QString>& rules, CheckedFile& file)
 {
@@ -281,6 +293,8 @@ void check_content(const QByteArray& content, const QSet<QString>& rules, Checke
                 f.message += QStringLiteral(" (%1line %2, column %3)").arg(reason).arg(fault->line).arg(fault->column);
                 f.line = fault->line;
                 f.column = fault->column + 1;
+            } else if (is_json_document(content)) {
+                f.message += QStringLiteral(" (a JSON document, not a property list)");
             }
         }
         file.findings.push_back(f);

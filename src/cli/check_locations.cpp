@@ -2,6 +2,7 @@
 #include "check_locations.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace velmora::cli {
@@ -22,8 +23,20 @@ struct Node {
     std::vector<Position> key_at;
 };
 
-struct TokenStart;
-TokenStart next_token(const QXmlStreamReader& xml, const QString& text);
+// Where the next token begins: the reader may have taken its "<" already.
+struct TokenStart {
+    int line = 0;
+    int column = 0; // from 0
+    int offset = 0;
+};
+
+TokenStart next_token(const QXmlStreamReader& xml, const QString& text)
+{
+    const qint64 offset = xml.characterOffset();
+    const bool taken = offset > 0 && (offset >= text.size() || text.at(static_cast<int>(offset)) != QLatin1Char('<'));
+    return TokenStart{static_cast<int>(xml.lineNumber()), static_cast<int>(xml.columnNumber()) - (taken ? 1 : 0),
+                      static_cast<int>(offset) - (taken ? 1 : 0)};
+}
 
 bool looks_like_xml(const QByteArray& content)
 {
@@ -33,30 +46,36 @@ bool looks_like_xml(const QByteArray& content)
     return i < content.size() && content.at(i) == '<';
 }
 
-// The containers of the document in the order they open; the first is the root. Empty when the XML is
-// not well-formed.
-std::vector<Node> read_nodes(const QByteArray& content)
+// The rows and switches whose places are asked for.
+struct Wanted {
+    QSet<int> articulations;
+    QSet<int> switches;
+};
+
+// The containers of the document that places are taken from, in the order they open: the root, its
+// "Articulations" and "Switches", the articulations and switches wanted, and their "Output" with its
+// events. Every other element is passed over; a child that is no such container stands as -1. Empty when
+// the XML is not well-formed.
+std::vector<Node> read_nodes(const QByteArray& content, const Wanted& wanted)
 {
     std::vector<Node> nodes;
-    std::vector<int> open;
+    std::vector<int> open; // the kept containers open around the reader, with their depth below the root
     const QString text = QString::fromUtf8(content);
     QXmlStreamReader xml(text);
     QString key;
     Position key_at;
+    int articulations = -1;
+    int switches = -1;
     while (!xml.atEnd()) {
-        // every character belongs to some token, so where the last one ended is where the next begins; the
-        // reader may have taken the next token's "<" already
-        const qint64 offset = xml.characterOffset();
-        const bool taken =
-            offset > 0 && (offset >= text.size() || text.at(static_cast<int>(offset)) != QLatin1Char('<'));
-        const Position here{static_cast<int>(xml.lineNumber()), static_cast<int>(xml.columnNumber()) + (taken ? 0 : 1)};
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
+        const TokenStart token = next_token(xml, text);
+        const Position here{token.line, token.column + 1};
+        const QXmlStreamReader::TokenType type = xml.readNext();
+        if (type == QXmlStreamReader::EndElement) {
             if ((xml.name() == QLatin1String("dict") || xml.name() == QLatin1String("array")) && !open.empty())
                 open.pop_back();
             continue;
         }
-        if (token != QXmlStreamReader::StartElement || xml.name() == QLatin1String("plist"))
+        if (type != QXmlStreamReader::StartElement || xml.name() == QLatin1String("plist"))
             continue;
         if (xml.name() == QLatin1String("key")) {
             key = xml.readElementText();
@@ -64,20 +83,35 @@ std::vector<Node> read_nodes(const QByteArray& content)
             continue;
         }
         const bool container = xml.name() == QLatin1String("dict") || xml.name() == QLatin1String("array");
-        const int index = static_cast<int>(nodes.size());
-        nodes.push_back(Node{here, xml.name() == QLatin1String("dict"), {}, {}, {}});
-        if (!open.empty()) {
-            Node& parent = nodes[static_cast<size_t>(open.back())];
-            parent.children.push_back(index);
-            if (parent.dict) {
-                parent.keys.push_back(key);
-                parent.key_at.push_back(key_at);
+        const int depth = static_cast<int>(open.size());
+        Node* parent = open.empty() ? nullptr : &nodes[static_cast<size_t>(open.back())];
+        bool keep = container;
+        if (keep && depth == 1)
+            keep = key == QLatin1String("Articulations") || key == QLatin1String("Switches");
+        else if (keep && depth == 2)
+            keep = open.back() == articulations
+                       ? wanted.articulations.contains(static_cast<int>(parent->children.size()))
+                       : wanted.switches.contains(static_cast<int>(parent->children.size()));
+        else if (keep && depth == 3)
+            keep = key == QLatin1String("Output");
+        else if (keep && depth > 4)
+            keep = false;
+        const int index = keep ? static_cast<int>(nodes.size()) : -1;
+        if (parent) {
+            parent->children.push_back(index);
+            if (parent->dict) {
+                parent->keys.push_back(key);
+                parent->key_at.push_back(key_at);
             }
         }
-        if (container)
-            open.push_back(index);
-        else
+        if (!keep) {
             xml.skipCurrentElement();
+            continue;
+        }
+        if (depth == 1)
+            (key == QLatin1String("Articulations") ? articulations : switches) = index;
+        nodes.push_back(Node{here, xml.name() == QLatin1String("dict"), {}, {}, {}});
+        open.push_back(index);
     }
     if (xml.hasError())
         nodes.clear();
@@ -96,7 +130,7 @@ public:
             return nullptr;
         for (size_t i = 0; i < dict->keys.size(); ++i) {
             if (dict->keys[i] == key)
-                return &nodes[static_cast<size_t>(dict->children[i])];
+                return dict->children[i] >= 0 ? &nodes[static_cast<size_t>(dict->children[i])] : nullptr;
         }
         return nullptr;
     }
@@ -105,7 +139,8 @@ public:
     {
         if (!array || array->dict || index < 0 || index >= static_cast<int>(array->children.size()))
             return nullptr;
-        return &nodes[static_cast<size_t>(array->children[static_cast<size_t>(index)])];
+        const int node = array->children[static_cast<size_t>(index)];
+        return node >= 0 ? &nodes[static_cast<size_t>(node)] : nullptr;
     }
 
     static std::optional<Position> key_place(const Node* dict, const QString& key)
@@ -170,21 +205,6 @@ std::optional<Position> place_of(const Places& places, const Finding& f)
     return element->at;
 }
 
-// Where the next token begins: the reader may have taken its "<" already.
-struct TokenStart {
-    int line = 0;
-    int column = 0; // from 0
-    int offset = 0;
-};
-
-TokenStart next_token(const QXmlStreamReader& xml, const QString& text)
-{
-    const qint64 offset = xml.characterOffset();
-    const bool taken = offset > 0 && (offset >= text.size() || text.at(static_cast<int>(offset)) != QLatin1Char('<'));
-    return TokenStart{static_cast<int>(xml.lineNumber()), static_cast<int>(xml.columnNumber()) - (taken ? 1 : 0),
-                      static_cast<int>(offset) - (taken ? 1 : 0)};
-}
-
 // The fault as an XML parser of the common kind names and places it: a mismatched end tag at its name, junk
 // at its first character, an unexpected character where it stands, a missing end where the text ends.
 XmlFault fault_of(const QXmlStreamReader& xml, const QString& document, const TokenStart& token, int root_end)
@@ -235,7 +255,14 @@ void locate_findings(const QByteArray& content, std::vector<Finding>& findings)
 {
     if (findings.empty() || content.startsWith("bplist") || !looks_like_xml(content))
         return;
-    const Places places(read_nodes(content));
+    Wanted wanted;
+    for (const Finding& f : findings) {
+        if (f.articulation >= 0)
+            wanted.articulations.insert(f.articulation);
+        if (f.switch_index >= 0)
+            wanted.switches.insert(f.switch_index);
+    }
+    const Places places(read_nodes(content, wanted));
     if (!places.root())
         return;
     for (Finding& f : findings) {

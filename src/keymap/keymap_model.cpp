@@ -331,6 +331,15 @@ NoteRange shown_range(const KeymapModel& model, RangeMode mode)
     return {first_octave * OCTAVE, std::min(MIDI_NOTE_COUNT - 1, last_octave * OCTAVE + OCTAVE - 1)};
 }
 
+QString counts_text(const KeymapModel& model)
+{
+    const auto counted = [](int count, const char* singular, const char* plural) {
+        return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? singular : plural);
+    };
+    return counted(model.articulation_count, "articulation", "articulations") + QStringLiteral(", ") +
+           counted(model.switch_count, "switch", "switches");
+}
+
 QString label_text(const QString& text)
 {
     QString out;

@@ -80,6 +80,9 @@ struct NoteRange {
 // sits on a key. Always begins on a C.
 NoteRange shown_range(const KeymapModel& model, RangeMode mode);
 
+// "1 articulation, 2 switches": the counts of the set, each noun singular or plural.
+QString counts_text(const KeymapModel& model);
+
 // A name made safe for a one-line label: line breaks and tabs become spaces, other control characters,
 // broken surrogates and the two non-characters U+FFFE/U+FFFF become U+FFFD.
 QString label_text(const QString& text);

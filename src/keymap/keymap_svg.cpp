@@ -117,10 +117,7 @@ double write_heading(SvgWriter& svg, const KeymapModel& model, double y, double 
                  line);
         y += 24;
     }
-    const QString subtitle = QStringLiteral("%1 \u2014 %2 articulations, %3 switches")
-                                 .arg(model.file_name)
-                                 .arg(model.articulation_count)
-                                 .arg(model.switch_count);
+    const QString subtitle = model.file_name + QStringLiteral(" \u2014 ") + counts_text(model);
     for (const QString& line : wrapped_lines(subtitle, width - 2 * MARGIN, TEXT_FONT)) {
         svg.text("text",
                  {{"class", "file-name"},

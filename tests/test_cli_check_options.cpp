@@ -83,6 +83,8 @@ private slots:
     void standard_input();
     void quiet_and_statistics();
     void format_names_in_any_case();
+    void report_formats_data();
+    void report_formats();
     void usage_errors_of_every_command_data();
     void usage_errors_of_every_command();
     void help_command();
@@ -316,6 +318,99 @@ void TestCliCheckOptions::format_names_in_any_case()
         run_check({QStringLiteral("--format"), QStringLiteral("xml"), fixture(QStringLiteral("clean"))});
     QCOMPARE(unknown.status, 2);
     QVERIFY(unknown.err.startsWith("velmora-cli: check: unknown format 'xml' (text, json, github, sarif or junit)\n"));
+}
+
+// Each report format over the same run: an error and a warning in XML sets, and a path that cannot be opened.
+void TestCliCheckOptions::report_formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray error_message = R"(row 2 "Art 2": "ID" 1001 is also row 1's: both show the same switch)";
+    QTest::newRow("text")
+        << "text"
+        << "duplicate-id.plist:27:4: error: " + error_message +
+               " [duplicate-id]\n"
+               "empty-name.plist:24:3: warning: row 2 \"\": the articulation has no name [empty-name]\n"
+               "2 files, 1 error, 1 warning, 1 path not opened\n";
+    QTest::newRow("json") << "json" << QByteArray(R"({
+  "files": [
+    {"path": "duplicate-id.plist", "articulations": 3, "switches": 2, "problems": [
+      {"rule": "duplicate-id", "severity": "error", "articulation": 1, "switch": null, "line": 27, "column": 4, "message": "\"ID\" 1001 is also row 1's: both show the same switch"}
+    ]},
+    {"path": "empty-name.plist", "articulations": 3, "switches": 3, "problems": [
+      {"rule": "empty-name", "severity": "warning", "articulation": 1, "switch": null, "line": 24, "column": 3, "message": "the articulation has no name"}
+    ]}
+  ],
+  "unopened": [
+    {"path": "missing.plist", "reason": "No such file or directory"}
+  ],
+  "summary": {"files": 2, "errors": 1, "warnings": 1, "unopened": 1}
+}
+)");
+    QTest::newRow("github") << "github"
+                            << "::error file=duplicate-id.plist,line=27,col=4,title=duplicate-id::" + error_message +
+                                   "\n::warning file=empty-name.plist,line=24,col=3,title=empty-name::row 2 \"\": the "
+                                   "articulation has no name\n"
+                                   "::error file=missing.plist,title=unopened::cannot open: No such file or directory\n"
+                                   "2 files, 1 error, 1 warning, 1 path not opened\n";
+    QTest::newRow("junit") << "junit" << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<testsuites name="velmora-cli check" tests="3" failures="1" errors="1">
+  <testsuite name="velmora-cli check" tests="3" failures="1" errors="1" skipped="0">
+    <testcase classname="velmora-cli check" name="duplicate-id.plist" file="duplicate-id.plist">
+      <failure type="duplicate-id" message="row 2 &quot;Art 2&quot;: &quot;ID&quot; 1001 is also row 1's: both show the same switch">duplicate-id.plist:27:4: error: row 2 &quot;Art 2&quot;: &quot;ID&quot; 1001 is also row 1's: both show the same switch [duplicate-id]</failure>
+    </testcase>
+    <testcase classname="velmora-cli check" name="empty-name.plist" file="empty-name.plist">
+      <system-out>empty-name.plist:24:3: warning: row 2 &quot;&quot;: the articulation has no name [empty-name]
+</system-out>
+    </testcase>
+    <testcase classname="velmora-cli check" name="missing.plist" file="missing.plist">
+      <error type="unopened" message="cannot open: No such file or directory"/>
+    </testcase>
+  </testsuite>
+</testsuites>
+)");
+    // the rules' descriptions make the whole log long: its run's results and invocation are pinned
+    QTest::newRow("sarif")
+        << "sarif"
+        << QByteArray(
+               R"({"invocations": [{"executionSuccessful": false, "toolExecutionNotifications": [{"level": "error", "message": {"text": "cannot open: No such file or directory"}, "locations": [{"physicalLocation": {"artifactLocation": {"uri": "missing.plist"}}}]}]}], "results": [{"ruleId": "duplicate-id", "ruleIndex": 1, "level": "error", "message": {"text": "row 2 \"Art 2\": \"ID\" 1001 is also row 1's: both show the same switch"}, "locations": [{"physicalLocation": {"artifactLocation": {"uri": "duplicate-id.plist"}, "region": {"startLine": 27, "startColumn": 4}}, "logicalLocations": [{"name": "row 2"}]}]}, {"ruleId": "empty-name", "ruleIndex": 11, "level": "warning", "message": {"text": "row 2 \"\": the articulation has no name"}, "locations": [{"physicalLocation": {"artifactLocation": {"uri": "empty-name.plist"}, "region": {"startLine": 24, "startColumn": 3}}, "logicalLocations": [{"name": "row 2"}]}]}]})");
+}
+
+void TestCliCheckOptions::report_formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, expected);
+    const QString folder = scratch.filePath(QStringLiteral("pinned"));
+    QDir().mkpath(folder);
+    for (const char* name : {"duplicate-id", "empty-name"}) {
+        const QString copy = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".plist");
+        if (!QFile::exists(copy))
+            QVERIFY(QFile::copy(fixture(QString::fromLatin1(name)), copy));
+    }
+    // relative paths, as a CI job names them
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(VELMORA_CLI),
+                  {QStringLiteral("check"), QStringLiteral("--format"), format, QStringLiteral("duplicate-id.plist"),
+                   QStringLiteral("empty-name.plist"), QStringLiteral("missing.plist")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QByteArray out = process.readAllStandardOutput();
+    if (format == QLatin1String("sarif")) {
+        const QJsonObject log = QJsonDocument::fromJson(out).object();
+        QCOMPARE(log.value(QStringLiteral("version")).toString(), QStringLiteral("2.1.0"));
+        const QJsonObject run = log.value(QStringLiteral("runs")).toArray().at(0).toObject();
+        const QJsonObject driver =
+            run.value(QStringLiteral("tool")).toObject().value(QStringLiteral("driver")).toObject();
+        QCOMPARE(driver.value(QStringLiteral("name")).toString(), QStringLiteral("velmora-cli"));
+        QCOMPARE(driver.value(QStringLiteral("rules")).toArray().size(), 13);
+        QJsonObject pinned;
+        pinned.insert(QStringLiteral("invocations"), run.value(QStringLiteral("invocations")));
+        pinned.insert(QStringLiteral("results"), run.value(QStringLiteral("results")));
+        QCOMPARE(pinned, QJsonDocument::fromJson(expected).object());
+        return;
+    }
+    QCOMPARE(out, expected);
 }
 
 // Every command words Qt's parser messages and its help hint alike.

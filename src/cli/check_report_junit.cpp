@@ -22,8 +22,9 @@ QString line_of(const CheckedFile& file, const Finding& f)
     QString where = file.path;
     if (f.line > 0)
         where += QStringLiteral(":%1:%2").arg(f.line).arg(f.column);
-    return one_line(where + QStringLiteral(": ") + place_prefix(f) + f.message + QStringLiteral(" [") + f.rule +
-                    QLatin1Char(']'));
+    const QString severity = f.severity == Severity::error ? QStringLiteral("error") : QStringLiteral("warning");
+    return one_line(where + QStringLiteral(": ") + severity + QStringLiteral(": ") + place_prefix(f) + f.message +
+                    QStringLiteral(" [") + f.rule + QLatin1Char(']'));
 }
 
 void write_case(QXmlStreamWriter& xml, const CheckedFile& file, const ReportOptions& options)
@@ -88,8 +89,7 @@ QByteArray junit_report(const CheckReport& report, const ReportOptions& options)
     xml.writeAttribute(QStringLiteral("skipped"), QStringLiteral("0"));
     for (const CheckedFile& file : report.files)
         write_case(xml, file, options);
-    xml.writeEndDocument();
-    out += '\n';
+    xml.writeEndDocument(); // ends the last line
     return out;
 }
 

@@ -21,7 +21,7 @@ namespace velmora::platform {
 
 bool read_folder(const QByteArray& path, std::vector<FolderEntry>* entries, QString* reason)
 {
-    const QDir dir(QString::fromUtf8(path));
+    const QDir dir(QFile::decodeName(path));
     if (!dir.exists() || !dir.isReadable()) {
         *reason = QStringLiteral("cannot open the folder");
         return false;
@@ -30,20 +30,20 @@ bool read_folder(const QByteArray& path, std::vector<FolderEntry>* entries, QStr
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : found) {
         const EntryKind kind = info.isDir() ? EntryKind::folder : info.exists() ? EntryKind::file : EntryKind::dangling;
-        entries->push_back(FolderEntry{info.fileName().toUtf8(), kind});
+        entries->push_back(FolderEntry{QFile::encodeName(info.fileName()), kind});
     }
     return true;
 }
 
 QByteArray identity_of(const QByteArray& path)
 {
-    const QString canonical = QFileInfo(QString::fromUtf8(path)).canonicalFilePath();
+    const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
     return canonical.toCaseFolded().toUtf8();
 }
 
 std::optional<QByteArray> read_native_file(const QByteArray& path, qint64 limit, QString* reason)
 {
-    QFile file(QString::fromUtf8(path));
+    QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = file.errorString();
         return std::nullopt;

@@ -256,6 +256,11 @@ void TestCliCheckOptions::excluded_paths_and_paths_given_twice()
     // a pattern with a folder matches the path below the folder checked
     run = run_check({QStringLiteral("--exclude"), QStringLiteral("sub/*"), tree});
     QVERIFY2(run.out.endsWith("2 files, 0 errors, 2 warnings\n"), run.out.constData());
+    // the configuration's patterns are paths below its own folder, wherever the check starts
+    write(QStringLiteral("excluded/.velmora-check.ini"), "exclude = *-old.plist, sub/drafts\n");
+    run = run_check({tree + QStringLiteral("/sub")});
+    QVERIFY2(run.out.endsWith("1 file, 0 errors, 1 warning\n"), run.out.constData());
+    write(QStringLiteral("excluded/.velmora-check.ini"), "exclude = *-old.plist\n");
     // a file named twice, or once alone and once in its folder, is checked once
     const QString keep = tree + QStringLiteral("/keep.plist");
     run = run_check({keep, keep, tree + QStringLiteral("/./keep.plist"), tree});

@@ -13,6 +13,7 @@
 #include "files/set_check.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -217,7 +218,13 @@ public:
             return false;
         }
         settings->strict = options.strict || config.strict;
-        settings->exclude.add(config.exclude + options.exclude);
+        settings->exclude.add(options.exclude);
+        if (!config.file.isEmpty()) {
+            // the file's patterns are paths below its own folder
+            const QFileInfo checked(path == QLatin1String("-") ? QStringLiteral(".") : path);
+            const QString folder = checked.isDir() ? checked.absoluteFilePath() : checked.absolutePath();
+            settings->exclude.add(config.exclude, QFileInfo(config.file).absoluteDir().relativeFilePath(folder));
+        }
         return true;
     }
 

@@ -83,7 +83,7 @@ QString shown_path(const QByteArray& native)
     return out;
 }
 
-void ExcludePatterns::add(const QStringList& globs)
+void ExcludePatterns::add(const QStringList& globs, const QString& base)
 {
     for (const QString& glob : globs) {
         QString pattern = glob.trimmed();
@@ -92,14 +92,16 @@ void ExcludePatterns::add(const QStringList& globs)
         if (pattern.startsWith(QLatin1String("./")))
             pattern.remove(0, 2);
         if (!pattern.isEmpty())
-            patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern));
+            patterns.push_back(
+                Pattern{QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)),
+                        base.isEmpty() || base == QLatin1String(".") ? QString() : base + QLatin1Char('/')});
     }
 }
 
 bool ExcludePatterns::matches(const QString& name, const QString& relative) const
 {
-    return std::any_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& pattern) {
-        return pattern.match(name).hasMatch() || pattern.match(relative).hasMatch();
+    return std::any_of(patterns.begin(), patterns.end(), [&](const Pattern& pattern) {
+        return pattern.glob.match(name).hasMatch() || pattern.glob.match(pattern.base + relative).hasMatch();
     });
 }
 

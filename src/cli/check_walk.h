@@ -21,14 +21,19 @@ struct FoundFile {
 };
 
 // Glob patterns ("*", "?", "[...]"): a path is excluded when a pattern matches its name or its path
-// relative to the folder searched.
+// relative to the folder the pattern belongs to: the folder searched, or the configuration file's folder
+// (`base` is then the folder searched as seen from there, "" when they are one).
 class ExcludePatterns {
 public:
-    void add(const QStringList& globs);
+    void add(const QStringList& globs, const QString& base = QString());
     bool matches(const QString& name, const QString& relative) const;
 
 private:
-    std::vector<QRegularExpression> patterns;
+    struct Pattern {
+        QRegularExpression glob;
+        QString base;
+    };
+    std::vector<Pattern> patterns;
 };
 
 class SetWalk {

@@ -120,64 +120,72 @@ Parsed explain(const QString& name)
     return Parsed::usage_error;
 }
 
-Parsed parse(const QStringList& arguments, Options* options)
+void add_options(QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("format"),
-                                    QStringLiteral("text"));
-    const QCommandLineOption strict(QStringLiteral("strict"));
-    const QCommandLineOption select(QStringLiteral("select"), QString(), QStringLiteral("rules"));
-    const QCommandLineOption ignore(QStringLiteral("ignore"), QString(), QStringLiteral("rules"));
-    const QCommandLineOption exclude(QStringLiteral("exclude"), QString(), QStringLiteral("glob"));
-    const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("file"));
-    const QCommandLineOption no_config(QStringLiteral("no-config"));
-    const QCommandLineOption allow_empty(QStringLiteral("allow-empty"));
-    const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
-    const QCommandLineOption statistics(QStringLiteral("statistics"));
-    const QCommandLineOption list_rules(QStringLiteral("list-rules"));
-    const QCommandLineOption explain_rule(QStringLiteral("explain"), QString(), QStringLiteral("rule"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({format, strict, select, ignore, exclude, config, no_config, allow_empty, quiet, statistics,
-                       list_rules, explain_rule, help});
-    if (!parser.parse(QStringList{QStringLiteral("velmora-cli check")} + arguments)) {
-        print_error(QStringLiteral("check: ") + cli_message(parser.errorText()));
+    const auto with_value = [](const char* name, const char* value) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(value));
+    };
+    parser.addOptions({with_value("format", "format"), with_value("select", "rules"), with_value("ignore", "rules"),
+                       with_value("exclude", "glob"), with_value("config", "file"), with_value("explain", "rule"),
+                       QCommandLineOption(QStringLiteral("strict")), QCommandLineOption(QStringLiteral("no-config")),
+                       QCommandLineOption(QStringLiteral("allow-empty")),
+                       QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
+                       QCommandLineOption(QStringLiteral("statistics")),
+                       QCommandLineOption(QStringLiteral("list-rules")),
+                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+}
+
+// The options of a run, once help, the rule listing and explanations are answered.
+Parsed read_run_options(const QCommandLineParser& parser, Options* options)
+{
+    const QString format =
+        parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format")) : QStringLiteral("text");
+    if (!format_of(format, &options->format)) {
+        print_error(
+            QStringLiteral("check: unknown format '%1' (text, json, github, sarif or junit)").arg(one_line(format)));
         return Parsed::usage_error;
     }
-    if (parser.isSet(help)) {
-        std::fputs(CHECK_USAGE, stdout);
-        return Parsed::done;
-    }
-    if (parser.isSet(list_rules)) {
-        write_stdout(rules_listing().toUtf8());
-        return Parsed::done;
-    }
-    if (parser.isSet(explain_rule))
-        return explain(parser.value(explain_rule));
-    if (!format_of(parser.value(format), &options->format)) {
-        print_error(QStringLiteral("check: unknown format '%1' (text, json, github, sarif or junit)")
-                        .arg(one_line(parser.value(format))));
-        return Parsed::usage_error;
-    }
-    if (parser.isSet(config) && parser.isSet(no_config)) {
+    if (parser.isSet(QStringLiteral("config")) && parser.isSet(QStringLiteral("no-config"))) {
         print_error(QStringLiteral("check: --config and --no-config exclude each other"));
         return Parsed::usage_error;
     }
-    options->strict = parser.isSet(strict);
-    options->select = split_list(parser.values(select));
-    options->ignore = split_list(parser.values(ignore));
-    options->exclude = parser.values(exclude);
-    options->config = parser.value(config);
-    options->no_config = parser.isSet(no_config);
-    options->allow_empty = parser.isSet(allow_empty);
-    options->report.quiet = parser.isSet(quiet);
-    options->report.statistics = parser.isSet(statistics);
+    options->strict = parser.isSet(QStringLiteral("strict"));
+    options->select = split_list(parser.values(QStringLiteral("select")));
+    options->ignore = split_list(parser.values(QStringLiteral("ignore")));
+    options->exclude = parser.values(QStringLiteral("exclude"));
+    options->config = parser.value(QStringLiteral("config"));
+    options->no_config = parser.isSet(QStringLiteral("no-config"));
+    options->allow_empty = parser.isSet(QStringLiteral("allow-empty"));
+    options->report.quiet = parser.isSet(QStringLiteral("quiet"));
+    options->report.statistics = parser.isSet(QStringLiteral("statistics"));
     options->paths = parser.positionalArguments();
     if (options->paths.isEmpty()) {
         print_error(QStringLiteral("check: no path given"));
         return Parsed::usage_error;
     }
     return Parsed::run;
+}
+
+Parsed parse(const QStringList& arguments, Options* options)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    add_options(parser);
+    if (!parser.parse(QStringList{QStringLiteral("velmora-cli check")} + arguments)) {
+        print_error(QStringLiteral("check: ") + cli_message(parser.errorText()));
+        return Parsed::usage_error;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(CHECK_USAGE, stdout);
+        return Parsed::done;
+    }
+    if (parser.isSet(QStringLiteral("list-rules"))) {
+        write_stdout(rules_listing().toUtf8());
+        return Parsed::done;
+    }
+    if (parser.isSet(QStringLiteral("explain")))
+        return explain(parser.value(QStringLiteral("explain")));
+    return read_run_options(parser, options);
 }
 
 // What applies to the files of one PATH: the command line over its configuration file.

@@ -483,6 +483,9 @@ void TestCliCheckOptions::man_page_covers_every_option()
 // A file whose name is not UTF-8 was skipped in silence ("0 files, 0 errors").
 void TestCliCheckOptions::name_that_is_not_utf8_is_checked()
 {
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16: every one of them has a UTF-8 form");
+#endif
     const QString folder = scratch.filePath(QStringLiteral("latin1"));
     QDir().mkpath(folder);
     const QByteArray name = QFile::encodeName(folder) + "/caf\xe9.plist";
@@ -496,6 +499,16 @@ void TestCliCheckOptions::name_that_is_not_utf8_is_checked()
     QVERIFY2(run.out.startsWith(folder.toUtf8() + "/caf\\xe9.plist:"), run.out.constData());
     QVERIFY(run.out.endsWith("1 file, 1 error, 0 warnings\n"));
     QVERIFY(run.err.isEmpty());
+    // named on the command line, where Qt's decoded arguments cannot spell it (a shell passes the bytes)
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" check \"$(printf 'caf\\351.plist')\""),
+                 QStringLiteral(VELMORA_CLI)});
+    QVERIFY(shell.waitForFinished(60000));
+    const QByteArray out = shell.readAllStandardOutput();
+    QCOMPARE(shell.exitCode(), 1);
+    QVERIFY2(out.startsWith("caf\\xe9.plist:27:4: error: "), out.constData());
     // the temporary folder's clean-up cannot spell the name either
     QCOMPARE(std::remove(name.constData()), 0);
 }

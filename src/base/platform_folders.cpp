@@ -35,6 +35,12 @@ bool read_folder(const QByteArray& path, std::vector<FolderEntry>* entries, QStr
     return true;
 }
 
+EntryKind kind_of(const QByteArray& path)
+{
+    const QFileInfo info(QFile::decodeName(path));
+    return info.isDir() ? EntryKind::folder : info.exists() ? EntryKind::file : EntryKind::dangling;
+}
+
 QByteArray identity_of(const QByteArray& path)
 {
     const QString canonical = QFileInfo(QFile::decodeName(path)).canonicalFilePath();
@@ -81,6 +87,14 @@ bool read_folder(const QByteArray& path, std::vector<FolderEntry>* entries, QStr
     }
     ::closedir(dir);
     return true;
+}
+
+EntryKind kind_of(const QByteArray& path)
+{
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return EntryKind::dangling;
+    return S_ISDIR(info.st_mode) ? EntryKind::folder : EntryKind::file;
 }
 
 QByteArray identity_of(const QByteArray& path)

@@ -22,6 +22,9 @@ struct FolderEntry {
 // The entries of the folder at `path` (a native path), without "." and "..". Gives false with `reason`.
 bool read_folder(const QByteArray& path, std::vector<FolderEntry>* entries, QString* reason);
 
+// What the path names, links followed: a folder, something else (a file), or nothing (dangling).
+EntryKind kind_of(const QByteArray& path);
+
 // What tells a folder or file apart from every other (device and inode, links followed), or "" when the
 // path cannot be reached.
 QByteArray identity_of(const QByteArray& path);

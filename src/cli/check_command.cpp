@@ -62,6 +62,23 @@ const char CHECK_USAGE[] =
     "for a usage error, a path that does not exist or cannot be opened, or a folder without sets (every\n"
     "other path is still checked).\n";
 
+// The arguments as the system gave them (see remember_native_arguments).
+std::vector<QByteArray>& native_arguments()
+{
+    static std::vector<QByteArray> arguments;
+    return arguments;
+}
+
+// The bytes of a PATH argument: the system's own when Qt's decoding of them gives `path`.
+QByteArray native_argument(const QString& path)
+{
+    for (const QByteArray& native : native_arguments()) {
+        if (QFile::decodeName(native) == path)
+            return native;
+    }
+    return QFile::encodeName(path);
+}
+
 // Larger than any articulation set: a file past it is refused, not read whole.
 constexpr qint64 MAX_SET_BYTES = qint64(1) << 30;
 
@@ -351,12 +368,13 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
     }
     std::vector<FoundFile> found;
     QStringList reasons;
-    bool ok = walk.add(path, settings.exclude, &found, &reasons);
+    const QByteArray native = native_argument(path);
+    bool ok = walk.add(native, settings.exclude, &found, &reasons);
     for (const QString& reason : reasons) {
         print_error(one_line(reason));
         report.files.push_back(CheckedFile{path, false, reason.section(QStringLiteral(": "), -1), false, 0, 0, {}});
     }
-    if (found.empty() && ok && QFileInfo(path).isDir() && !allow_empty) {
+    if (found.empty() && ok && platform::kind_of(native) == platform::EntryKind::folder && !allow_empty) {
         print_error(QStringLiteral("check: %1: no articulation set (*.plist) in the folder; --allow-empty accepts that")
                         .arg(one_line(path)));
         return false;
@@ -374,6 +392,12 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
 }
 
 } // namespace
+
+void remember_native_arguments(int argc, char* argv[])
+{
+    for (int i = 0; i < argc; ++i)
+        native_arguments().emplace_back(argv[i]);
+}
 
 int run_check(const QStringList& arguments)
 {

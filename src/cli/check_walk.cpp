@@ -105,17 +105,19 @@ bool ExcludePatterns::matches(const QString& name, const QString& relative) cons
     });
 }
 
-bool SetWalk::add(const QString& argument, const ExcludePatterns& exclude, std::vector<FoundFile>* files,
+bool SetWalk::add(const QByteArray& argument, const ExcludePatterns& exclude, std::vector<FoundFile>* files,
                   QStringList* reasons)
 {
-    const QByteArray root = QFile::encodeName(argument);
-    const QFileInfo info(argument);
-    if (!info.isDir()) {
+    const QByteArray& root = argument;
+    const platform::EntryKind kind = platform::kind_of(root);
+    if (kind != platform::EntryKind::folder) {
         const QByteArray identity = platform::identity_of(root);
         if (!identity.isEmpty() && seen_files.contains(identity))
             return true;
         seen_files.insert(identity);
-        files->push_back(FoundFile{root, argument, info.exists() || info.isSymLink()});
+        // a dangling link is a path that exists, yet cannot be opened
+        const bool exists = kind == platform::EntryKind::file || QFileInfo(QFile::decodeName(root)).isSymLink();
+        files->push_back(FoundFile{root, shown_path(root), exists});
         return true;
     }
     bool ok = true;

@@ -38,9 +38,9 @@ private:
 
 class SetWalk {
 public:
-    // The files `argument` names, sorted by their shown paths, each file not met before in this run.
+    // The files `argument` (a native path) names, sorted by their shown paths, each file not met before in this run.
     // Gives false with `reason` for a folder that cannot be opened (the rest is still searched).
-    bool add(const QString& argument, const ExcludePatterns& exclude, std::vector<FoundFile>* files,
+    bool add(const QByteArray& argument, const ExcludePatterns& exclude, std::vector<FoundFile>* files,
              QStringList* reasons);
 
 private:

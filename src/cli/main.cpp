@@ -34,6 +34,7 @@ const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    velmora::cli::remember_native_arguments(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QStringList arguments = QCoreApplication::arguments();

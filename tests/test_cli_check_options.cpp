@@ -532,6 +532,12 @@ void TestCliCheckOptions::control_characters_stay_escaped()
         }
         QVERIFY(run.out.contains("evil\\x1b[2J"));
     }
+    // nor does the reason a path cannot be opened, on standard error
+    const QString missing = scratch.filePath(QStringLiteral("ctl/gone\x07\x1b[31m.plist"));
+    const Run gone = run_check({missing});
+    QCOMPARE(gone.status, 2);
+    QVERIFY2(!gone.err.contains('\x1b') && !gone.err.contains('\x07'), gone.err.constData());
+    QVERIFY(gone.err.contains("gone\\x07\\x1b[31m.plist: No such file or directory\n"));
     Q_UNUSED(path);
 }
 

@@ -259,18 +259,22 @@ private:
     QHash<QString, CheckConfig> read;
 };
 
-// The content of a found file, or nullopt with the reason (read_input names it on standard error).
+// The content of a found file, or nullopt with the reason, named on standard error with the path escaped.
 std::optional<QByteArray> content_of(const FoundFile& found, QString* reason)
 {
     const QString decoded = QFile::decodeName(found.native);
     if (QFile::encodeName(decoded) == found.native) {
-        std::optional<QByteArray> content = read_input(decoded);
-        if (!content) {
-            QFile file(decoded);
-            *reason = !found.exists                    ? QStringLiteral("No such file or directory")
-                      : file.open(QIODevice::ReadOnly) ? QStringLiteral("cannot be read")
-                                                       : file.errorString();
+        // a file that cannot be opened is named here, where its path is written safely
+        QFile probe(decoded);
+        if (!found.exists || !probe.open(QIODevice::ReadOnly)) {
+            *reason = !found.exists ? QStringLiteral("No such file or directory") : probe.errorString();
+            print_error(one_line(found.shown) + QStringLiteral(": ") + *reason);
+            return std::nullopt;
         }
+        probe.close();
+        std::optional<QByteArray> content = read_input(decoded);
+        if (!content)
+            *reason = QStringLiteral("cannot be read");
         return content;
     }
     // a name Qt cannot spell is opened by its bytes

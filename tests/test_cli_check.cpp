@@ -151,7 +151,8 @@ void TestCliCheck::each_fixture_reports_its_rule_and_row_data()
         {"wrong-kind row 2", "lost-on-save row 2"});
     row("lost-on-save: output events after the first", "lost-output-events", {"lost-on-save row 2"});
     row("lost-on-save: a root key", "lost-root-keys", {"lost-on-save file"});
-    row("lost-on-save: SwitchingEnabled false", "lost-switching-disabled", {"wrong-kind file", "lost-on-save file"});
+    // a boolean SwitchingEnabled was reported twice, as wrong-kind and as lost-on-save
+    row("lost-on-save alone: SwitchingEnabled false", "lost-switching-disabled", {"lost-on-save file"});
     row("lost-on-save: an unknown articulation key", "lost-unknown-key", {"lost-on-save row 2"});
     row("lost-on-save: MB1 under Program is emptied", "lost-program-mb1", {"lost-on-save row 2"});
     row("lost-on-save: a switch behind an earlier one with its ID", "lost-shadowed-switch", {"lost-on-save switch 4"});
@@ -185,12 +186,24 @@ void TestCliCheck::text_lines_name_the_row_switch_and_file()
     const Run run = run_cli({path});
     QCOMPARE(run.status, 0);
     const QByteArray p = path.toUtf8();
-    QCOMPARE(run.out, p + ": warning: a save changes 1 thing: drops root key \"OctaveOffset\" [lost-on-save]\n" + p +
-                          ": row 3 \"Say \\\"hi\\\"\\nthere\": warning: sends the same output events as row 2 "
-                          "[duplicate-output]\n" +
-                          p +
-                          ": switch 2: warning: \"Mode\" \"Latch\" is not one of the editor's modes [unknown-mode]\n"
-                          "1 files, 0 errors, 3 warnings\n");
+    // each line names the element: the root key, the row's dictionary, the switch's key
+    QCOMPARE(run.out,
+             p + ":62:2: warning: a save changes 1 thing: drops root key \"OctaveOffset\" [lost-on-save]\n" + p +
+                 ":41:3: warning: row 3 \"Say \\\"hi\\\"\\nthere\": sends the same output events as row 2 "
+                 "[duplicate-output]\n" +
+                 p +
+                 ":81:4: warning: switch 2: \"Mode\" \"Latch\" is not one of the editor's modes [unknown-mode]\n"
+                 "1 file, 0 errors, 3 warnings\n");
+    // the binary twin has no lines: rows and switches keep their numbers
+    const QString binary = fixture(QStringLiteral("name-escapes-binary"));
+    QCOMPARE(run_cli({binary}).out,
+             binary.toUtf8() + ": warning: a save changes 1 thing: drops root key \"OctaveOffset\" [lost-on-save]\n" +
+                 binary.toUtf8() +
+                 ": row 3 \"Say \\\"hi\\\"\\nthere\": warning: sends the same output events as row 2 "
+                 "[duplicate-output]\n" +
+                 binary.toUtf8() +
+                 ": switch 2: warning: \"Mode\" \"Latch\" is not one of the editor's modes [unknown-mode]\n"
+                 "1 file, 0 errors, 3 warnings\n");
 }
 
 // lost-on-save saves the rows as the window's Save does: rows that write no articulation or a switch of one
@@ -199,24 +212,25 @@ void TestCliCheck::lost_on_save_messages_data()
 {
     QTest::addColumn<QByteArray>("articulation_id"); // row 5's "ArticulationID"
     QTest::addColumn<QStringList>("lines");
+    // every line names where its element begins in the compact file below
     const QStringList shared = {
-        QStringLiteral("SET: row 2 \"\": warning: a save changes 2 things: drops the row: none of its fields is "
+        QStringLiteral("SET:5:1: warning: row 2 \"\": a save changes 2 things: drops the row: none of its fields is "
                        "written; drops unknown key \"Extra\" [lost-on-save]"),
-        QStringLiteral("SET: row 2 \"\": warning: the articulation has no name [empty-name]"),
-        QStringLiteral("SET: row 4 \"\": warning: the articulation has no name [empty-name]")};
+        QStringLiteral("SET:5:1: warning: row 2 \"\": the articulation has no name [empty-name]"),
+        QStringLiteral("SET:7:1: warning: row 4 \"\": the articulation has no name [empty-name]")};
     QTest::newRow("the save writes every row")
-        << QByteArray("<integer>7</integer>") << shared + QStringList{QStringLiteral("1 files, 0 errors, 3 warnings")};
+        << QByteArray("<integer>7</integer>") << shared + QStringList{QStringLiteral("1 file, 0 errors, 3 warnings")};
     QTest::newRow("the save fails at row 5")
         << QByteArray("<string>99999999999999999999999</string>")
-        << QStringList{QStringLiteral("SET: warning: a save changes 1 thing: the save fails at row 5: The number "
+        << QStringList{QStringLiteral("SET:2:22: warning: a save changes 1 thing: the save fails at row 5: The number "
                                       "99999999999999999999999 is too large for the file [lost-on-save]")} +
                shared +
-               QStringList{QStringLiteral("SET: row 5 \"Big\": warning: \"ArticulationID\" is a text "
+               QStringList{QStringLiteral("SET:8:42: warning: row 5 \"Big\": \"ArticulationID\" is a text "
                                           "(\"99999999999999999999999\") where an integer belongs [wrong-kind]"),
-                           QStringLiteral("SET: row 5 \"Big\": warning: a save changes 3 things: drops the row: none "
-                                          "of its fields is written; drops \"Name\" \"Big\"; drops \"ArticulationID\" "
-                                          "\"99999999999999999999999\" [lost-on-save]"),
-                           QStringLiteral("1 files, 0 errors, 6 warnings")};
+                           QStringLiteral("SET:8:1: warning: row 5 \"Big\": a save changes 3 things: drops the row: "
+                                          "none of its fields is written; drops \"Name\" \"Big\"; drops "
+                                          "\"ArticulationID\" \"99999999999999999999999\" [lost-on-save]"),
+                           QStringLiteral("1 file, 0 errors, 6 warnings")};
 }
 
 void TestCliCheck::lost_on_save_messages()
@@ -301,7 +315,7 @@ void TestCliCheck::exit_status()
     const Run run = run_cli(arguments);
     QCOMPARE(run.status, status);
     if (arguments.contains(QStringLiteral("--help")))
-        QVERIFY(run.out.startsWith("Usage: velmora-cli check [--format text|json] [--strict] PATH..."));
+        QVERIFY(run.out.startsWith("Usage: velmora-cli check [OPTIONS] PATH..."));
     else if (status == 2 && !arguments.contains(QStringLiteral("/nonexistent/set.plist")))
         QVERIFY(run.out.isEmpty() && run.err.startsWith("velmora-cli: check: "));
 }
@@ -324,7 +338,7 @@ void TestCliCheck::folders_sorted_and_loops_ended()
     QStringList paths;
     for (const QByteArray& line : run.out.split('\n')) {
         if (line.contains("[empty-name]"))
-            paths << QString::fromUtf8(line.left(line.indexOf(": row")));
+            paths << QString::fromUtf8(line.left(line.indexOf(".plist:") + 6));
     }
     QCOMPARE(paths, (QStringList{tree + QStringLiteral("/a b.plist"), tree + QStringLiteral("/a/z.plist"),
                                  tree + QStringLiteral("/b.plist")}));
@@ -343,12 +357,19 @@ void TestCliCheck::missing_paths_reported_and_others_checked()
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(missing.toUtf8() + ": "), run.err.constData());
     QVERIFY2(run.err.contains("dangling.plist: "), run.err.constData());
-    QVERIFY(run.out.contains("error.plist: row 2 \"Art 2\": error: "));
-    QVERIFY(run.out.endsWith("2 files, 1 errors, 0 warnings\n"));
+    QVERIFY(run.out.contains(": error: row 2 \"Art 2\": \"ID\" 1001 is also row 1's"));
+    QVERIFY(run.out.endsWith("2 files, 1 error, 0 warnings, 2 paths not opened\n"));
     // the JSON report stays one valid document when paths fail
     const Run json = run_cli({QStringLiteral("--format"), QStringLiteral("json"), missing, folder});
     QCOMPARE(json.status, 2);
-    QCOMPARE(json_of(json).value(QStringLiteral("summary")).toObject().value(QStringLiteral("files")).toInt(), 1);
+    const QJsonObject report = json_of(json);
+    QCOMPARE(report.value(QStringLiteral("summary")).toObject().value(QStringLiteral("files")).toInt(), 1);
+    // and names each path it could not open with the reason
+    const QJsonArray unopened = report.value(QStringLiteral("unopened")).toArray();
+    QCOMPARE(unopened.size(), 2);
+    QCOMPARE(unopened.at(0).toObject().value(QStringLiteral("path")).toString(), missing);
+    QCOMPARE(unopened.at(0).toObject().value(QStringLiteral("reason")).toString(),
+             QStringLiteral("No such file or directory"));
 }
 
 void TestCliCheck::real_sets_in_both_forms()
@@ -432,7 +453,8 @@ void TestCliCheck::hostile_files()
     const QString reported =
         file.value(QStringLiteral("problems")).toArray().at(0).toObject().value(QStringLiteral("message")).toString();
     QVERIFY2(reported.startsWith(message), qPrintable(reported));
-    QCOMPARE(reported, velmora::read_articulation_set(content).message);
+    // the box the editor's load shows for the same bytes, and where XML breaks, the parser's place of it
+    QVERIFY2(reported.startsWith(velmora::read_articulation_set(content).message), qPrintable(reported));
 }
 
 QTEST_GUILESS_MAIN(TestCliCheck)

@@ -185,6 +185,10 @@ private slots:
     void corpus_matches_the_window();
     void export_formats_data();
     void export_formats();
+    void export_format_from_output_data();
+    void export_format_from_output();
+    void spreadsheet_safe_csv_data();
+    void spreadsheet_safe_csv();
     void as_saved_names_the_set_after_its_target();
     void usage_and_paths_data();
     void usage_and_paths();
@@ -354,6 +358,74 @@ void TestCliConvert::export_formats()
     }
 }
 
+// Without --format, OUT's extension names the format, in any case, as keymap's does.
+void TestCliConvert::export_format_from_output_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow(".JSON") << QStringList{"-o", "@/table.JSON"} << QByteArray("{\n  \"columns\": [");
+    QTest::newRow(".md") << QStringList{"-o", "@/table.md"} << QByteArray("| Art ID | Art Name |");
+    QTest::newRow(".tsv") << QStringList{"-o", "@/table.tsv"} << QByteArray("Art ID\tArt Name\t");
+    QTest::newRow("an unknown extension: csv") << QStringList{"-o", "@/table.txt"} << QByteArray("Art ID,Art Name,");
+    QTest::newRow("--format wins, in any case")
+        << QStringList{"--format", "Markdown", "-o", "@/table.csv"} << QByteArray("| Art ID | Art Name |");
+}
+
+void TestCliConvert::export_format_from_output()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, start);
+    for (QString& option : options)
+        option.replace(QLatin1Char('@'), dir->path());
+    const QString set = QStringLiteral(VELMORA_TEST_DATA_DIR "/load/small.plist");
+    const Run run = run_cli(QStringList{QStringLiteral("export"), set} + options);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(read_all(options.last()).startsWith(start), read_all(options.last()).left(60).constData());
+}
+
+void TestCliConvert::spreadsheet_safe_csv_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected"); // the rows after the header line
+    const QByteArray plain = "1,\"=HYPERLINK(\"\"x\"\")\",,,,,,,,,,,,1001,\r\n"
+                             "2,-5,,,,,,,,,,,,1002,\r\n"
+                             "3,+cresc,,,,,,,,,,,,1003,\r\n"
+                             "4,@legato,,,,,,,,,,,,1004,\r\n"
+                             "5,Detach\xc3\xa9,,,,,,,,,,,,1005,\r\n";
+    // a plain export stays the table's exact texts
+    QTest::newRow("plain") << QStringList{} << plain;
+    QTest::newRow("--safe") << QStringList{"--safe"}
+                            << QByteArray("1,\"'=HYPERLINK(\"\"x\"\")\",,,,,,,,,,,,1001,\r\n"
+                                          "2,-5,,,,,,,,,,,,1002,\r\n"
+                                          "3,'+cresc,,,,,,,,,,,,1003,\r\n"
+                                          "4,'@legato,,,,,,,,,,,,1004,\r\n"
+                                          "5,Detach\xc3\xa9,,,,,,,,,,,,1005,\r\n");
+    QTest::newRow("--bom") << QStringList{"--bom"} << plain;
+}
+
+void TestCliConvert::spreadsheet_safe_csv()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+    QByteArray dicts;
+    const QList<QByteArray> names = {"=HYPERLINK(&quot;x&quot;)", "-5", "+cresc", "@legato", "Detach\xc3\xa9"};
+    for (int i = 0; i < names.size(); ++i)
+        dicts += "<dict><key>ArticulationID</key><integer>" + QByteArray::number(i + 1) +
+                 "</integer><key>ID</key><integer>" + QByteArray::number(1001 + i) +
+                 "</integer><key>Name</key><string>" + names[i] + "</string></dict>";
+    const QString path = write(QStringLiteral("formulas.plist"), articulations(dicts));
+    const Run run = run_cli(QStringList{QStringLiteral("export"), path} + options);
+    QCOMPARE(run.status, 0);
+    const bool bom = options.contains(QStringLiteral("--bom"));
+    QCOMPARE(run.out.startsWith("\xEF\xBB\xBF"), bom);
+    QCOMPARE(run.out.mid(run.out.indexOf("\r\n") + 2), expected);
+    // both options belong to the separated formats
+    const Run json = run_cli(QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json"),
+                                         QStringLiteral("--safe"), path});
+    QCOMPARE(json.status, 2);
+    QVERIFY(json.err.contains("export: --bom and --safe apply to csv and tsv only\n"));
+}
+
 void TestCliConvert::as_saved_names_the_set_after_its_target()
 {
     const QString path =
@@ -380,8 +452,10 @@ void TestCliConvert::usage_and_paths_data()
     const QString set = QStringLiteral(VELMORA_TEST_DATA_DIR "/load/small.plist");
     QTest::newRow("convert without IN") << QStringList{"convert"} << 2 << "convert: no input file given";
     QTest::newRow("export with two inputs") << QStringList{"export", set, set} << 2 << "export: give one input file";
-    QTest::newRow("unknown option") << QStringList{"convert", "--bogus", set} << 2 << "Unknown option 'bogus'";
-    QTest::newRow("-o without its value") << QStringList{"convert", set, "-o"} << 2 << "Missing value after '-o'";
+    QTest::newRow("unknown option") << QStringList{"convert", "--bogus", set} << 2
+                                    << "convert: unknown option '--bogus'\n";
+    QTest::newRow("-o without its value")
+        << QStringList{"convert", set, "-o"} << 2 << "convert: missing value after '-o'\n";
     QTest::newRow("unknown format") << QStringList{"export", "--format", "xml", set} << 2 << "unknown format 'xml'";
     QTest::newRow("convert of a missing file")
         << QStringList{"convert", "@/missing.plist"} << 2 << "@/missing.plist: No such file or directory";

@@ -5,6 +5,7 @@
 #include "files/articulation_set.h"
 #include "plist/plist_value.h"
 #include "plist/plist_xml_writer.h"
+#include "keymap/svg_writer.h"
 #include "table/midi_vocabulary.h"
 
 #include <QDir>
@@ -346,6 +347,8 @@ private slots:
     void agrees_with_check_data();
     void agrees_with_check();
     void unsafe_names();
+    void titles_wrap_inside_the_picture();
+    void long_words_wrap_whole();
     void exit_statuses_data();
     void exit_statuses();
 
@@ -402,6 +405,9 @@ void TestKeymap::fixtures_data()
                        {QStringLiteral("output"), 40, QStringLiteral("Echo B")}};
     one_key.conflict_keys = {{40, QStringLiteral("duplicate-output")}};
     one_key.conflicts = 1;
+    // articulations sharing a key showed the same names with nothing to tell them apart
+    one_key.exact_labels = {{36, QStringLiteral("Soft [value 40] \u00b7 Loud [value 120]")},
+                            {40, QStringLiteral("! Echo A [value 100] \u00b7 ! Echo B [value 100]")}};
     QTest::newRow("two on one key: other values share it, equal outputs conflict") << one_key;
 
     MapCase switches;
@@ -457,6 +463,20 @@ void TestKeymap::fixtures_data()
     odd_notes.exact_labels = {{9, QStringLiteral("Same channel")}};
     odd_notes.event_rows = 2;
     QTest::newRow("range all; MB1 200 beside the keys, a missing one on C-2, every output") << odd_notes;
+
+    // a keyswitch written "Note ON" or "NoteOn" was moved to the table instead of being drawn on its key
+    MapCase loose;
+    loose.document = set_of({articulation(1, QStringLiteral("Hard"), {midi_event(QStringLiteral("Note ON"), 30)}),
+                             articulation(2, QStringLiteral("Soft"), {midi_event(QStringLiteral("NoteOn"), 31)}),
+                             articulation(3, QStringLiteral("Swell"), {midi_event(QStringLiteral("Note Up"), 32)})},
+                            {switch_of(1, QStringLiteral("note on"), 50)});
+    loose.first = 24;
+    loose.last = 59;
+    loose.on_keys = {{QStringLiteral("switch"), 50, QStringLiteral("Hard [note on: unknown status]")}};
+    loose.exact_labels = {{30, QStringLiteral("Hard [Note ON: unknown status]")},
+                          {31, QStringLiteral("Soft [NoteOn: unknown status]")}};
+    loose.event_rows = 1; // "Note Up" names no note status: it stays in the table
+    QTest::newRow("note statuses in another case or without a space: on their keys, marked") << loose;
 
     MapCase many;
     const QString long_name = QStringLiteral("Sustain with a rather long name number %1");
@@ -707,6 +727,66 @@ void TestKeymap::unsafe_names()
     QVERIFY(page.open(QIODevice::ReadOnly));
     for (const char c : page.readAll())
         QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "a control character in the page");
+}
+
+// Titles and subtitles ran past the picture's right edge.
+void TestKeymap::titles_wrap_inside_the_picture()
+{
+    PlistValue document =
+        set_of({articulation(1, QStringLiteral("Legato"), {midi_event(QStringLiteral("Note On"), 24)})});
+    const QString title = QStringLiteral("Spitfire Symphonic Strings Evolutions Violins I and II Long Phrase Set ") +
+                          QString(120, QLatin1Char('W'));
+    document.insert(QStringLiteral("Name"), PlistValue::make_string(title));
+    const QString path = write_set(QStringLiteral("a-file-name-that-is-long-too-") + QString(80, QLatin1Char('x')) +
+                                       QStringLiteral(".plist"),
+                                   document);
+    const RunResult result = run_keymap({path});
+    QCOMPARE(result.exit_code, 0);
+    QXmlStreamReader xml(result.out);
+    double width = 0;
+    QString title_lines;
+    QStringList subtitle_lines;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("svg"))
+            width = a.value(QLatin1String("width")).toDouble();
+        const QString cls = a.value(QLatin1String("class")).toString();
+        if (cls != QLatin1String("title") && cls != QLatin1String("file-name"))
+            continue;
+        const double x = a.value(QLatin1String("x")).toDouble();
+        const double font = a.value(QLatin1String("font-size")).toDouble();
+        const QString text = xml.readElementText();
+        const bool bold = cls == QLatin1String("title");
+        QVERIFY2(x + velmora::keymap::text_width(text, bold ? font * 1.1 : font) <= width - x,
+                 qPrintable(QStringLiteral("runs past the edge: ") + text));
+        if (bold)
+            title_lines += (title_lines.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        else
+            subtitle_lines << text;
+    }
+    QVERIFY(width > 0);
+    QCOMPARE(title_lines.remove(QLatin1Char(' ')), QString(title).remove(QLatin1Char(' ')));
+    QVERIFY(subtitle_lines.size() >= 2);
+    // one of each, counted in the singular
+    QVERIFY2(subtitle_lines.join(QLatin1Char(' ')).endsWith(QStringLiteral("\u2014 1 articulation, 0 switches")),
+             qPrintable(subtitle_lines.join(QLatin1Char('|'))));
+}
+
+// A long word was measured again after every cut: a 1 MB name without spaces took 20 s.
+void TestKeymap::long_words_wrap_whole()
+{
+    const QString word =
+        QString(1 << 20, QLatin1Char('m')) + QString::fromUtf8("\xf0\x9d\x84\x9e") + QStringLiteral("end");
+    const QStringList lines = velmora::keymap::wrapped_lines(QStringLiteral("a ") + word, 300, 12);
+    QVERIFY(lines.size() > 1000);
+    QCOMPARE(lines.first(), QStringLiteral("a"));
+    QCOMPARE(lines.mid(1).join(QString()), word);
+    for (const QString& line : lines) {
+        QVERIFY(velmora::keymap::text_width(line, 12) <= 300.01);
+        QVERIFY(!line.at(0).isLowSurrogate()); // a surrogate pair is never split
+    }
 }
 
 void TestKeymap::exit_statuses_data()

@@ -1,17 +1,26 @@
-// velmora-cli check: finds the sets under the paths given, checks each with the library's rules and reports
-// the problems as compiler-style lines or as one JSON document.
+// velmora-cli check: finds the sets under the paths given, checks each with the library's rules chosen for
+// the run and its configuration file, and writes one report of every problem in the format asked for.
 #include "check_command.h"
 
+#include "base/file_access.h"
+#include "base/platform_folders.h"
+#include "check_config.h"
+#include "check_locations.h"
+#include "check_report.h"
+#include "check_rules.h"
+#include "check_walk.h"
+#include "cli_help.h"
 #include "cli_io.h"
 #include "files/set_check.h"
-#include "plist/json_text.h"
+#include "plist/short_text.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <QJsonDocument>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace velmora::cli {
@@ -19,55 +28,152 @@ namespace velmora::cli {
 namespace {
 
 const char CHECK_USAGE[] =
-    "Usage: velmora-cli check [--format text|json] [--strict] PATH...\n"
+    "Usage: velmora-cli check [OPTIONS] PATH...\n"
     "\n"
-    "Reports the problems of articulation sets, each under a stable rule name. A PATH is a file or a folder,\n"
-    "searched recursively for *.plist files, checked in the order of their paths sorted as texts.\n"
+    "Reports the problems of articulation sets, each under a stable rule name. A PATH is a file, a folder\n"
+    "searched recursively for *.plist files (in any case; hidden entries such as .git and ._* files, and\n"
+    "__MACOSX folders, are skipped), or - for one set on standard input. Files are checked in the order of\n"
+    "their paths sorted as texts, each file once.\n"
     "\n"
     "Options:\n"
-    "  --format text|json  one line per problem, 'PATH: row N \"Name\": error: MESSAGE [rule]' (rows and\n"
-    "                      switches counted from 1) and a summary line (the default), or one JSON document\n"
-    "                      with positions counted from 0\n"
-    "  --strict            count warnings as errors for the exit status\n"
-    "  -h, --help          show this help\n"
+    "  --format FORMAT   text (the default): 'PATH:LINE:COL: error: row N \"Name\": MESSAGE [rule]' where\n"
+    "                    the line is known, 'PATH: row N \"Name\": error: MESSAGE [rule]' otherwise, and a\n"
+    "                    summary;\n"
+    "                    json: one document (positions counted from 0); github: workflow commands that\n"
+    "                    annotate the lines; sarif: SARIF 2.1.0; junit: JUnit XML, a test case per file\n"
+    "  --strict          count warnings as errors for the exit status\n"
+    "  --select RULES    report only these rules (names, or error / warning for a severity; commas or\n"
+    "                    the option repeated)\n"
+    "  --ignore RULES    report none of these rules\n"
+    "  --exclude GLOB    skip files and folders whose name or path below the PATH matches (repeatable)\n"
+    "  --config FILE     read the configuration from FILE instead of searching for "
+    ".velmora-check.ini\n"
+    "  --no-config       read no configuration file\n"
+    "  --allow-empty     accept a folder that holds no set (otherwise a usage error)\n"
+    "  -q, --quiet       print nothing on success and only what fails the run otherwise\n"
+    "  --statistics      count the problems of each rule after the summary\n"
+    "  --list-rules      list every rule with its severity and what it finds\n"
+    "  --explain RULE    say what a rule finds, why it matters and how to fix it\n"
+    "  -h, --help        show this help\n"
     "\n"
-    "Errors: unreadable, duplicate-id, duplicate-articulation-id, switch-conflict, out-of-range.\n"
-    "Warnings: orphan-switch, unknown-status, unknown-mode, wrong-kind, lost-on-save, duplicate-output,\n"
-    "          empty-name, too-many-rows.\n"
+    "Configuration: .velmora-check.ini (INI) in the folder checked or the nearest folder above it sets\n"
+    "select, ignore, strict and exclude for everything below it; --select replaces its select, the other\n"
+    "options add to it.\n"
     "\n"
-    "Exit status: 0 when no error was found, 1 when one was (or a warning, with --strict), 2 for a usage\n"
-    "error or a path that does not exist or cannot be opened (every other path is still checked).\n";
+    "Exit status: 0 when nothing fails the run, 1 when an error was found (or a warning, with --strict), 2\n"
+    "for a usage error, a path that does not exist or cannot be opened, or a folder without sets (every\n"
+    "other path is still checked).\n";
+
+// The arguments as the system gave them (see remember_native_arguments).
+std::vector<QByteArray>& native_arguments()
+{
+    static std::vector<QByteArray> arguments;
+    return arguments;
+}
+
+// The bytes of a PATH argument: the system's own when Qt's decoding of them gives `path`.
+QByteArray native_argument(const QString& path)
+{
+    for (const QByteArray& native : native_arguments()) {
+        if (QFile::decodeName(native) == path)
+            return native;
+    }
+    return QFile::encodeName(path);
+}
+
+enum class Format { text, json, github, sarif, junit };
 
 struct Options {
-    bool json = false;
+    Format format = Format::text;
     bool strict = false;
+    QStringList select;
+    QStringList ignore;
+    QStringList exclude;
+    QString config;
+    bool no_config = false;
+    bool allow_empty = false;
+    ReportOptions report;
     QStringList paths;
 };
 
-enum class Parsed { run, help, usage_error };
+enum class Parsed { run, done, usage_error };
 
-Parsed parse(const QStringList& arguments, Options* options)
+QStringList split_list(const QStringList& values)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("format"),
-                                    QStringLiteral("text"));
-    const QCommandLineOption strict(QStringLiteral("strict"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({format, strict, help});
-    if (!parser.parse(QStringList{QStringLiteral("velmora-cli check")} + arguments)) {
-        print_error(QStringLiteral("check: ") + parser.errorText());
+    QStringList out;
+    for (const QString& value : values)
+        out << value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return out;
+}
+
+bool format_of(const QString& name, Format* format)
+{
+    static const QHash<QString, Format> formats = {{QStringLiteral("text"), Format::text},
+                                                   {QStringLiteral("json"), Format::json},
+                                                   {QStringLiteral("github"), Format::github},
+                                                   {QStringLiteral("sarif"), Format::sarif},
+                                                   {QStringLiteral("junit"), Format::junit}};
+    const auto found = formats.constFind(name.toLower());
+    if (found == formats.constEnd())
+        return false;
+    *format = found.value();
+    return true;
+}
+
+Parsed explain(const QString& name)
+{
+    const CheckRule* rule = find_rule(name.toLower());
+    if (rule) {
+        write_stdout(rule_explanation(*rule).toUtf8());
+        return Parsed::done;
+    }
+    QStringList names;
+    for (const CheckRule& r : check_rules())
+        names << r.name;
+    const QString near = nearest_word(name.toLower(), names);
+    print_error(QStringLiteral("check: unknown rule '%1'").arg(one_line(name)) +
+                (near.isEmpty() ? QString() : QStringLiteral(" (did you mean '%1'?)").arg(near)));
+    return Parsed::usage_error;
+}
+
+void add_options(QCommandLineParser& parser)
+{
+    const auto with_value = [](const char* name, const char* value) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(value));
+    };
+    parser.addOptions({with_value("format", "format"), with_value("select", "rules"), with_value("ignore", "rules"),
+                       with_value("exclude", "glob"), with_value("config", "file"), with_value("explain", "rule"),
+                       QCommandLineOption(QStringLiteral("strict")), QCommandLineOption(QStringLiteral("no-config")),
+                       QCommandLineOption(QStringLiteral("allow-empty")),
+                       QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
+                       QCommandLineOption(QStringLiteral("statistics")),
+                       QCommandLineOption(QStringLiteral("list-rules")),
+                       QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+}
+
+// The options of a run, once help, the rule listing and explanations are answered.
+Parsed read_run_options(const QCommandLineParser& parser, Options* options)
+{
+    const QString format =
+        parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format")) : QStringLiteral("text");
+    if (!format_of(format, &options->format)) {
+        print_error(
+            QStringLiteral("check: unknown format '%1' (text, json, github, sarif or junit)").arg(one_line(format)));
         return Parsed::usage_error;
     }
-    if (parser.isSet(help))
-        return Parsed::help;
-    const QString format_name = parser.value(format);
-    if (format_name != QLatin1String("text") && format_name != QLatin1String("json")) {
-        print_error(QStringLiteral("check: unknown format '%1' (text or json)").arg(format_name));
+    if (parser.isSet(QStringLiteral("config")) && parser.isSet(QStringLiteral("no-config"))) {
+        print_error(QStringLiteral("check: --config and --no-config exclude each other"));
         return Parsed::usage_error;
     }
-    options->json = format_name == QLatin1String("json");
-    options->strict = parser.isSet(strict);
+    options->strict = parser.isSet(QStringLiteral("strict"));
+    options->select = split_list(parser.values(QStringLiteral("select")));
+    options->ignore = split_list(parser.values(QStringLiteral("ignore")));
+    options->exclude = parser.values(QStringLiteral("exclude"));
+    options->config = parser.value(QStringLiteral("config"));
+    options->no_config = parser.isSet(QStringLiteral("no-config"));
+    options->allow_empty = parser.isSet(QStringLiteral("allow-empty"));
+    options->report.quiet = parser.isSet(QStringLiteral("quiet"));
+    options->report.statistics = parser.isSet(QStringLiteral("statistics"));
     options->paths = parser.positionalArguments();
     if (options->paths.isEmpty()) {
         print_error(QStringLiteral("check: no path given"));
@@ -76,206 +182,264 @@ Parsed parse(const QStringList& arguments, Options* options)
     return Parsed::run;
 }
 
-// Gathers the *.plist files under a folder, every folder once by its canonical path, so a symbolic link
-// that leads back up ends there. Gives false when a folder cannot be opened.
-bool gather(const QFileInfo& folder, QSet<QString>& seen, QStringList& files)
+Parsed parse(const QStringList& arguments, Options* options)
 {
-    const QString canonical = folder.canonicalFilePath();
-    if (seen.contains(canonical))
-        return true;
-    seen.insert(canonical);
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        print_error(QStringLiteral("%1: cannot open the folder").arg(folder.filePath()));
-        return false;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    add_options(parser);
+    if (!parser.parse(QStringList{QStringLiteral("velmora-cli check")} + arguments)) {
+        print_error(QStringLiteral("check: ") + cli_message(parser.errorText()));
+        return Parsed::usage_error;
     }
-    bool ok = true;
-    const QDir dir(folder.filePath());
-    // System keeps dangling links, which then fail to open as files
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir())
-            ok = gather(entry, seen, files) && ok;
-        else if (entry.fileName().endsWith(QLatin1String(".plist")))
-            files << entry.filePath();
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(CHECK_USAGE, stdout);
+        return Parsed::done;
     }
-    return ok;
+    if (parser.isSet(QStringLiteral("list-rules"))) {
+        write_stdout(rules_listing().toUtf8());
+        return Parsed::done;
+    }
+    if (parser.isSet(QStringLiteral("explain")))
+        return explain(parser.value(QStringLiteral("explain")));
+    return read_run_options(parser, options);
 }
 
-// The files a path names, in the order of their paths sorted as texts. Gives false for a path that does
-// not exist or a folder that cannot be opened.
-bool files_of(const QString& path, QStringList& files)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        print_error(QStringLiteral("%1: No such file or directory").arg(path));
-        return false;
-    }
-    if (!info.isDir()) {
-        files << path;
-        return true;
-    }
-    QSet<QString> seen;
-    QStringList found;
-    const bool ok = gather(info, seen, found);
-    std::sort(found.begin(), found.end());
-    files << found;
-    return ok;
-}
-
-// A name in a text line: quotes and line breaks escaped, so each problem stays one line.
-QString escaped_name(const QString& name)
-{
-    QString out;
-    out.reserve(name.size() + 2);
-    for (const QChar c : name) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-const char* severity_text(Severity severity)
-{
-    return severity == Severity::error ? "error" : "warning";
-}
-
-// The report of one set, built as one text and encoded once: a large set has thousands of problems.
-QByteArray text_lines(const QString& path, const SetCheck& check)
-{
-    QString out;
-    out.reserve(static_cast<int>(check.problems.size()) * (path.size() + 96));
-    int named_row = -1;
-    QString row_prefix;
-    for (const SetProblem& p : check.problems) {
-        out += path;
-        out += QLatin1String(": ");
-        if (p.articulation >= 0) {
-            // problems come grouped by row: each row's prefix is written once
-            if (p.articulation != named_row) {
-                const size_t row = static_cast<size_t>(p.articulation);
-                row_prefix = QStringLiteral("row ") + QString::number(p.articulation + 1) + QLatin1String(" \"") +
-                             escaped_name(short_text(row < check.row_names.size() ? check.row_names[row] : QString())) +
-                             QLatin1String("\": ");
-                named_row = p.articulation;
-            }
-            out += row_prefix;
-        } else if (p.switch_index >= 0) {
-            out += QLatin1String("switch ");
-            out += QString::number(p.switch_index + 1);
-            out += QLatin1String(": ");
-        }
-        out += QLatin1String(severity_text(p.severity));
-        out += QLatin1String(": ");
-        if (p.message.contains(QLatin1Char('\n')))
-            out += QString(p.message).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        else
-            out += p.message;
-        out += QLatin1String(" [");
-        out += p.rule;
-        out += QLatin1String("]\n");
-    }
-    return out.toUtf8();
-}
-
-QByteArray json_index(int index)
-{
-    return index >= 0 ? QByteArray::number(index) : QByteArrayLiteral("null");
-}
-
-QByteArray json_file(const QString& path, const SetCheck& check)
-{
-    QByteArray out = "    {\"path\": " + json_quote(path) +
-                     ", \"articulations\": " + QByteArray::number(check.articulations) +
-                     ", \"switches\": " + QByteArray::number(check.switches) + ", \"problems\": [";
-    for (size_t i = 0; i < check.problems.size(); ++i) {
-        const SetProblem& p = check.problems[i];
-        out += i == 0 ? "\n" : ",\n";
-        out += "      {\"rule\": " + json_quote(p.rule) + ", \"severity\": \"" + severity_text(p.severity) +
-               "\", \"articulation\": " + json_index(p.articulation) + ", \"switch\": " + json_index(p.switch_index) +
-               ", \"message\": " + json_quote(p.message) + "}";
-    }
-    out += check.problems.empty() ? "]}" : "\n    ]}";
-    return out;
-}
-
-struct Totals {
-    int files = 0;
-    int errors = 0;
-    int warnings = 0;
+// What applies to the files of one PATH: the command line over its configuration file.
+struct PathSettings {
+    QSet<QString> rules;
+    bool strict = false;
+    ExcludePatterns exclude;
 };
 
-// Reads and checks one file and writes its report; gives false when the file cannot be read.
-bool check_file(const QString& path, bool json, Totals& totals)
+class SettingsFinder {
+public:
+    explicit SettingsFinder(const Options& given) : options(given) {}
+
+    // Gives false after writing the reason for a configuration that cannot be read or names no rule.
+    bool settings_for(const QString& path, PathSettings* settings)
+    {
+        CheckConfig config;
+        const QString file = options.no_config            ? QString()
+                             : !options.config.isEmpty()  ? options.config
+                             : path == QLatin1String("-") ? find_check_config(QStringLiteral("."))
+                                                          : find_check_config(path);
+        if (!file.isEmpty()) {
+            if (!read.contains(file)) {
+                QString reason;
+                const std::optional<CheckConfig> found = read_check_config(file, &reason);
+                if (!found) {
+                    print_error(QStringLiteral("check: ") + one_line(reason));
+                    return false;
+                }
+                read.insert(file, *found);
+            }
+            config = read.value(file);
+        }
+        QString reason;
+        const QStringList select = options.select.isEmpty() ? config.select : options.select;
+        if (!choose_rules(select, config.ignore + options.ignore, &settings->rules, &reason)) {
+            print_error(QStringLiteral("check: ") +
+                        (config.file.isEmpty() ? QString() : config.file + QStringLiteral(": ")) + reason);
+            return false;
+        }
+        settings->strict = options.strict || config.strict;
+        settings->exclude.add(options.exclude);
+        if (!config.file.isEmpty()) {
+            // the file's patterns are paths below its own folder
+            const QFileInfo checked(path == QLatin1String("-") ? QStringLiteral(".") : path);
+            const QString folder = checked.isDir() ? checked.absoluteFilePath() : checked.absolutePath();
+            settings->exclude.add(config.exclude, QFileInfo(config.file).absoluteDir().relativeFilePath(folder));
+        }
+        return true;
+    }
+
+private:
+    const Options& options;
+    QHash<QString, CheckConfig> read;
+};
+
+// The content of a found file, or nullopt with the reason, named on standard error with the path escaped.
+std::optional<QByteArray> content_of(const FoundFile& found, QString* reason)
 {
-    const std::optional<QByteArray> content = read_input(path);
+    const QString decoded = QFile::decodeName(found.native);
+    if (QFile::encodeName(decoded) == found.native) {
+        // a file that cannot be opened is named here, where its path is written safely
+        QFile probe(decoded);
+        if (!found.exists || !probe.open(QIODevice::ReadOnly)) {
+            *reason = !found.exists ? QStringLiteral("No such file or directory") : probe.errorString();
+            print_error(one_line(found.shown) + QStringLiteral(": ") + *reason);
+            return std::nullopt;
+        }
+        probe.close();
+        std::optional<QByteArray> content = read_input(decoded);
+        if (!content)
+            *reason = QStringLiteral("cannot be read");
+        return content;
+    }
+    // a name Qt cannot spell is opened by its bytes
+    std::optional<QByteArray> content = platform::read_native_file(found.native, MAX_INPUT_BYTES, reason);
     if (!content)
-        return false;
-    const SetCheck check = check_set_content(*content);
-    for (const SetProblem& p : check.problems)
-        ++(p.severity == Severity::error ? totals.errors : totals.warnings);
-    write_stdout(json ? QByteArray(totals.files == 0 ? "\n" : ",\n") + json_file(path, check)
-                      : text_lines(path, check));
-    ++totals.files;
-    return true;
+        print_error(one_line(found.shown) + QStringLiteral(": ") + *reason);
+    return content;
 }
 
-QByteArray summary(const Totals& totals, bool json)
+std::optional<QByteArray> standard_input(QString* reason)
 {
-    const QByteArray files = QByteArray::number(totals.files);
-    const QByteArray errors = QByteArray::number(totals.errors);
-    const QByteArray warnings = QByteArray::number(totals.warnings);
-    if (!json)
-        return files + " files, " + errors + " errors, " + warnings + " warnings\n";
-    return QByteArray(totals.files == 0 ? "],\n" : "\n  ],\n") + "  \"summary\": {\"files\": " + files +
-           ", \"errors\": " + errors + ", \"warnings\": " + warnings + "}\n}\n";
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        *reason = input.errorString();
+        return std::nullopt;
+    }
+    QByteArray content = input.read(MAX_INPUT_BYTES + 1);
+    if (content.size() > MAX_INPUT_BYTES) {
+        *reason = QStringLiteral("the input is larger than any articulation set");
+        return std::nullopt;
+    }
+    return content;
+}
+
+// A JSON object or array, which people sometimes save under a .plist name.
+bool is_json_document(const QByteArray& content)
+{
+    const QByteArray start = content.left(64).trimmed();
+    if (!start.startsWith('{') && !start.startsWith('['))
+        return false;
+    QJsonParseError error;
+    QJsonDocument::fromJson(content, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+// Checks one set's content: the chosen rules' problems, each placed in the file where it can be.
+void check_content(const QByteArray& content, const QSet<QString>& rules, CheckedFile& file)
+{
+    const SetCheck check = check_set_content(content);
+    file.articulations = check.articulations;
+    file.switches = check.switches;
+    for (const SetProblem& p : check.problems) {
+        if (!rules.contains(p.rule))
+            continue;
+        Finding f{p.rule, p.severity, p.articulation, p.switch_index, QString(), p.message};
+        if (p.articulation >= 0 && static_cast<size_t>(p.articulation) < check.row_names.size())
+            f.row_name = short_text(check.row_names[static_cast<size_t>(p.articulation)]);
+        if (p.rule == QLatin1String("unreadable")) {
+            if (const std::optional<XmlFault> fault = find_xml_fault(content)) {
+                // the editor's own reason stays; the parser's is added where it says more
+                const QString reason =
+                    f.message.endsWith(fault->reason) ? QString() : fault->reason + QStringLiteral(": ");
+                f.message += QStringLiteral(" (%1line %2, column %3)").arg(reason).arg(fault->line).arg(fault->column);
+                f.line = fault->line;
+                f.column = fault->column + 1;
+            } else if (is_json_document(content)) {
+                f.message += QStringLiteral(" (a JSON document, not a property list)");
+            }
+        }
+        file.findings.push_back(f);
+    }
+    locate_findings(content, file.findings);
+}
+
+QByteArray written(Format format, const CheckReport& report, const ReportOptions& options)
+{
+    switch (format) {
+    case Format::json:
+        return json_report(report, options);
+    case Format::github:
+        return github_report(report, options);
+    case Format::sarif:
+        return sarif_report(report, options);
+    case Format::junit:
+        return junit_report(report, options);
+    case Format::text:
+        break;
+    }
+    return text_report(report, options);
+}
+
+// Gathers and checks the files of one PATH into the report; gives false when the path failed.
+bool check_path(const QString& path, const PathSettings& settings, bool allow_empty, SetWalk& walk, CheckReport& report)
+{
+    if (path == QLatin1String("-")) {
+        CheckedFile file{QStringLiteral("-"), true, QString(), settings.strict, 0, 0, {}};
+        const std::optional<QByteArray> content = standard_input(&file.reason);
+        file.opened = content.has_value();
+        if (content)
+            check_content(*content, settings.rules, file);
+        else
+            print_error(QStringLiteral("-: ") + file.reason);
+        report.files.push_back(file);
+        return file.opened;
+    }
+    std::vector<FoundFile> found;
+    QStringList reasons;
+    const QByteArray native = native_argument(path);
+    bool ok = walk.add(native, settings.exclude, &found, &reasons);
+    for (const QString& reason : reasons) {
+        print_error(one_line(reason));
+        report.files.push_back(CheckedFile{path, false, reason.section(QStringLiteral(": "), -1), false, 0, 0, {}});
+    }
+    if (found.empty() && ok && platform::kind_of(native) == platform::EntryKind::folder && !allow_empty) {
+        print_error(QStringLiteral("check: %1: no articulation set (*.plist) in the folder; --allow-empty accepts that")
+                        .arg(one_line(path)));
+        return false;
+    }
+    for (const FoundFile& each : found) {
+        CheckedFile file{each.shown, true, QString(), settings.strict, 0, 0, {}};
+        const std::optional<QByteArray> content = content_of(each, &file.reason);
+        file.opened = content.has_value();
+        ok = ok && file.opened;
+        if (content)
+            check_content(*content, settings.rules, file);
+        report.files.push_back(file);
+    }
+    return ok;
 }
 
 } // namespace
+
+void remember_native_arguments(int argc, char* argv[])
+{
+    for (int i = 0; i < argc; ++i)
+        native_arguments().emplace_back(argv[i]);
+}
 
 int run_check(const QStringList& arguments)
 {
     Options options;
     switch (parse(arguments, &options)) {
-    case Parsed::help:
-        std::fputs(CHECK_USAGE, stdout);
+    case Parsed::done:
         return EXIT_DONE;
     case Parsed::usage_error:
-        std::fputs("Run 'velmora-cli check --help' for its options.\n", stderr);
+        print_help_hint(QStringLiteral("check"));
         return EXIT_USAGE;
     case Parsed::run:
         break;
     }
-    bool path_failed = false;
-    Totals totals;
-    if (options.json)
-        write_stdout("{\n  \"files\": [");
-    for (const QString& argument : options.paths) {
-        QStringList files;
-        path_failed = !files_of(argument, files) || path_failed;
-        for (const QString& path : files)
-            path_failed = !check_file(path, options.json, totals) || path_failed;
+    SettingsFinder finder(options);
+    std::vector<PathSettings> settings(static_cast<size_t>(options.paths.size()));
+    for (int i = 0; i < options.paths.size(); ++i) {
+        if (!finder.settings_for(options.paths[i], &settings[static_cast<size_t>(i)])) {
+            print_help_hint(QStringLiteral("check"));
+            return EXIT_USAGE;
+        }
     }
-    write_stdout(summary(totals, options.json));
+    bool path_failed = false;
+    CheckReport report;
+    SetWalk walk;
+    for (int i = 0; i < options.paths.size(); ++i)
+        path_failed =
+            !check_path(options.paths[i], settings[static_cast<size_t>(i)], options.allow_empty, walk, report) ||
+            path_failed;
+    write_stdout(written(options.format, report, options.report));
     std::fflush(stdout);
     if (path_failed)
         return EXIT_USAGE;
-    const bool found = totals.errors > 0 || (options.strict && totals.warnings > 0);
-    return found ? EXIT_FOUND : EXIT_DONE;
+    for (const CheckedFile& file : report.files) {
+        for (const Finding& f : file.findings) {
+            if (fails(file, f))
+                return EXIT_FOUND;
+        }
+    }
+    return EXIT_DONE;
 }
 
 } // namespace velmora::cli

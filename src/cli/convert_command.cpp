@@ -2,6 +2,7 @@
 // --as-saved, the bytes the editor's Save would write for the set instead.
 #include "convert_command.h"
 
+#include "cli_help.h"
 #include "cli_io.h"
 #include "files/articulation_set.h"
 #include "plist/plist_xml_writer.h"
@@ -55,7 +56,7 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
     parser.addOptions({output, as_saved, help});
     QString fault;
     if (!parser.parse(QStringList(QStringLiteral("velmora-cli convert")) + arguments))
-        fault = parser.errorText();
+        fault = cli_message(parser.errorText());
     else if (parser.isSet(help)) {
         std::fputs(HELP, stdout);
         *status = EXIT_DONE;
@@ -65,7 +66,7 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
                                                        : QStringLiteral("give one input file");
     if (!fault.isEmpty()) {
         print_error(QStringLiteral("convert: ") + fault);
-        std::fputs("Try 'velmora-cli convert --help'.\n", stderr);
+        print_help_hint(QStringLiteral("convert"));
         *status = EXIT_USAGE;
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // velmora-cli export: the table the editor shows after loading a set, as CSV, TSV, JSON or Markdown.
 #include "export_command.h"
 
+#include "cli_help.h"
 #include "cli_io.h"
 #include "files/articulation_set.h"
 #include "table/columns.h"
@@ -14,7 +15,7 @@ namespace velmora::cli {
 namespace {
 
 const char HELP[] =
-    "Usage: velmora-cli export IN [--format csv|tsv|json|markdown] [-o OUT]\n"
+    "Usage: velmora-cli export IN [--format csv|tsv|json|markdown] [--bom] [--safe] [-o OUT]\n"
     "\n"
     "Writes the table the editor shows after loading the set IN: one row per articulation, the fifteen\n"
     "columns under the editor's headers, each cell's text as shown (note names, channels 1-16), a cell\n"
@@ -32,7 +33,12 @@ const char HELP[] =
     "            with \"\\\", a line break in a cell is written <br>\n"
     "\n"
     "Options:\n"
-    "      --format FORMAT  csv, tsv, json or markdown\n"
+    "      --format FORMAT  csv, tsv, json or markdown, in any case; without it, the extension of OUT\n"
+    "                       (.csv, .tsv, .json, .md or .markdown), else csv\n"
+    "      --bom            csv and tsv: begin with a UTF-8 byte-order mark, so a spreadsheet opened by a\n"
+    "                       double click reads the texts as UTF-8 (\"Detach\xc3\xa9\" stays \"Detach\xc3\xa9\")\n"
+    "      --safe           csv and tsv: a cell a spreadsheet would run as a formula (one that begins with\n"
+    "                       =, +, -, @, a tab or a carriage return and is not a number) gets a ' in front\n"
     "  -o, --output OUT     write to OUT instead of standard output (\"-\" is standard output)\n"
     "  -h, --help           show this help\n"
     "\n"
@@ -45,19 +51,31 @@ struct ExportOptions {
     QString input;
     QString output;
     Format format = Format::csv;
+    bool bom = false;
+    bool safe = false;
 };
 
 std::optional<Format> format_named(const QString& name)
 {
-    if (name == QLatin1String("csv"))
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("csv"))
         return Format::csv;
-    if (name == QLatin1String("tsv"))
+    if (lower == QLatin1String("tsv"))
         return Format::tsv;
-    if (name == QLatin1String("json"))
+    if (lower == QLatin1String("json"))
         return Format::json;
-    if (name == QLatin1String("markdown"))
+    if (lower == QLatin1String("markdown") || lower == QLatin1String("md"))
         return Format::markdown;
     return std::nullopt;
+}
+
+// The format OUT's extension names, csv when it names none (or OUT is standard output).
+Format format_of_output(const QString& output)
+{
+    const int dot = output.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || output.indexOf(QLatin1Char('/'), dot) >= 0)
+        return Format::csv;
+    return format_named(output.mid(dot + 1)).value_or(Format::csv);
 }
 
 // Reads the command line; gives nullopt with `status` set when the command is done (help) or wrong.
@@ -66,12 +84,14 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption bom(QStringLiteral("bom"));
+    const QCommandLineOption safe(QStringLiteral("safe"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({output, format, help});
+    parser.addOptions({output, format, bom, safe, help});
     QString fault;
     std::optional<Format> chosen = Format::csv;
     if (!parser.parse(QStringList(QStringLiteral("velmora-cli export")) + arguments))
-        fault = parser.errorText();
+        fault = cli_message(parser.errorText());
     else if (parser.isSet(help)) {
         std::fputs(HELP, stdout);
         *status = EXIT_DONE;
@@ -81,13 +101,19 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
     else if (parser.positionalArguments().size() != 1)
         fault = parser.positionalArguments().isEmpty() ? QStringLiteral("no input file given")
                                                        : QStringLiteral("give one input file");
+    if (fault.isEmpty() && !parser.isSet(format))
+        chosen = format_of_output(parser.value(output));
+    if (fault.isEmpty() && (parser.isSet(bom) || parser.isSet(safe)) && *chosen != Format::csv &&
+        *chosen != Format::tsv)
+        fault = QStringLiteral("--bom and --safe apply to csv and tsv only");
     if (!fault.isEmpty()) {
         print_error(QStringLiteral("export: ") + fault);
-        std::fputs("Try 'velmora-cli export --help'.\n", stderr);
+        print_help_hint(QStringLiteral("export"));
         *status = EXIT_USAGE;
         return std::nullopt;
     }
-    return ExportOptions{parser.positionalArguments().first(), parser.value(output), *chosen};
+    return ExportOptions{parser.positionalArguments().first(), parser.value(output), *chosen, parser.isSet(bom),
+                         parser.isSet(safe)};
 }
 
 // The table as texts: the headers, then one list of fifteen texts per row, a cell without an item empty.
@@ -105,15 +131,27 @@ std::vector<QStringList> table_texts(const std::vector<RowTexts>& rows)
     return lines;
 }
 
-// CSV and TSV: a field holding the separator, a quote or a line break goes in quotes, its quotes doubled.
-QByteArray separated_values(const std::vector<QStringList>& lines, QChar separator, const char* line_end)
+// A cell a spreadsheet would run as a formula: one that begins with =, +, -, @, a tab or a carriage return,
+// unless the whole cell is a number ("-5", "+1.5e3").
+bool formula_like(const QString& cell)
+{
+    if (cell.isEmpty() || !QStringLiteral("=+-@\t\r").contains(cell.at(0)))
+        return false;
+    bool number = false;
+    cell.toDouble(&number);
+    return !number;
+}
+
+// CSV and TSV: a field holding the separator, a quote or a line break goes in quotes, its quotes doubled;
+// with `safe`, a formula-like cell is written after a ' so the spreadsheet shows it as text.
+QByteArray separated_values(const std::vector<QStringList>& lines, QChar separator, const char* line_end, bool safe)
 {
     QByteArray text;
     for (const QStringList& cells : lines) {
         for (int i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 text.append(static_cast<char>(separator.unicode()));
-            const QString& cell = cells.at(i);
+            const QString& cell = safe && formula_like(cells.at(i)) ? QLatin1Char('\'') + cells.at(i) : cells.at(i);
             if (cell.contains(separator) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\r')) ||
                 cell.contains(QLatin1Char('\n'))) {
                 QString quoted = cell;
@@ -214,14 +252,15 @@ QByteArray markdown_table(const std::vector<QStringList>& lines)
     return text;
 }
 
-QByteArray exported_text(const std::vector<RowTexts>& rows, Format format)
+QByteArray exported_text(const std::vector<RowTexts>& rows, const ExportOptions& options)
 {
     const std::vector<QStringList> lines = table_texts(rows);
-    switch (format) {
+    const QByteArray bom = options.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    switch (options.format) {
     case Format::csv:
-        return separated_values(lines, QLatin1Char(','), "\r\n");
+        return bom + separated_values(lines, QLatin1Char(','), "\r\n", options.safe);
     case Format::tsv:
-        return separated_values(lines, QLatin1Char('\t'), "\n");
+        return bom + separated_values(lines, QLatin1Char('\t'), "\n", options.safe);
     case Format::json:
         return json_table(lines);
     case Format::markdown:
@@ -247,7 +286,7 @@ int run_export(const QStringList& arguments)
         return EXIT_FOUND;
     }
     QString reason;
-    if (!write_output(options->output, exported_text(shown_rows(*read.document), options->format), &reason)) {
+    if (!write_output(options->output, exported_text(shown_rows(*read.document), *options), &reason)) {
         const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");
         print_error((to_stdout ? QStringLiteral("standard output") : options->output) + QStringLiteral(": ") + reason);
         return EXIT_USAGE;

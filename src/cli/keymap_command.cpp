@@ -1,6 +1,7 @@
 // velmora-cli keymap: reads a set as the editor does and draws its keyboard map as SVG, HTML or PNG.
 #include "keymap_command.h"
 
+#include "cli_help.h"
 #include "cli_io.h"
 
 #include "files/articulation_set.h"
@@ -61,7 +62,7 @@ std::optional<MapFormat> format_named(const QString& name)
 int usage_error(const QString& text)
 {
     print_error(QStringLiteral("keymap: ") + text);
-    std::fputs("Run 'velmora-cli keymap --help' for the options.\n", stderr);
+    print_help_hint(QStringLiteral("keymap"));
     return EXIT_USAGE;
 }
 
@@ -110,7 +111,7 @@ std::optional<KeymapRequest> parse_request(const QStringList& arguments, int* ex
     parser.addOptions({output, range, format, help});
     *exit = EXIT_USAGE;
     if (!parser.parse(QStringList{QStringLiteral("velmora-cli keymap")} + arguments)) {
-        usage_error(parser.errorText());
+        usage_error(cli_message(parser.errorText()));
         return std::nullopt;
     }
     if (parser.isSet(help)) {

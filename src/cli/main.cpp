@@ -1,5 +1,7 @@
 // velmora-cli: checks, converts and exports articulation sets, and draws their keyboard maps, without a window.
 #include "check_command.h"
+#include "check_rules.h"
+#include "cli_help.h"
 #include "cli_io.h"
 #include "convert_command.h"
 #include "export_command.h"
@@ -24,7 +26,7 @@ const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
                      "  export   write the table of a set as CSV, TSV, JSON or Markdown\n"
                      "  keymap   draw the keyswitches and switches of a set on a keyboard\n"
                      "\n"
-                     "Run 'velmora-cli COMMAND --help' for a command's options.\n"
+                     "Run 'velmora-cli COMMAND --help' or 'velmora-cli help COMMAND' for a command's options.\n"
                      "  -h, --help     show this help\n"
                      "  -v, --version  show the version\n";
 
@@ -35,7 +37,12 @@ int run(QStringList arguments)
         std::fputs(USAGE, stderr);
         return velmora::cli::EXIT_USAGE;
     }
-    const QString command = arguments.takeFirst();
+    QString command = arguments.takeFirst();
+    // "help COMMAND" is "COMMAND --help"
+    if (command == QLatin1String("help") && !arguments.isEmpty()) {
+        command = arguments.takeFirst();
+        arguments = QStringList{QStringLiteral("--help")};
+    }
     if (command == QLatin1String("-h") || command == QLatin1String("--help") || command == QLatin1String("help")) {
         std::fputs(USAGE, stdout);
         return velmora::cli::EXIT_DONE;
@@ -52,8 +59,11 @@ int run(QStringList arguments)
         return velmora::cli::run_export(arguments);
     if (command == QLatin1String("keymap"))
         return velmora::cli::run_keymap(arguments);
-    velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command));
-    std::fputs(USAGE, stderr);
+    const QString near = velmora::cli::nearest_word(command, {QStringLiteral("check"), QStringLiteral("convert"),
+                                                              QStringLiteral("export"), QStringLiteral("keymap")});
+    velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command) +
+                              (near.isEmpty() ? QString() : QStringLiteral(" (did you mean '%1'?)").arg(near)));
+    velmora::cli::print_help_hint(QString());
     return velmora::cli::EXIT_USAGE;
 }
 
@@ -62,6 +72,7 @@ int run(QStringList arguments)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    velmora::cli::remember_native_arguments(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     // a write beyond the file-size limit fails with its reason instead of ending the run

@@ -301,9 +301,10 @@ QStringList root_changes(const PlistValue& root)
         if (!ROOT_KEYS.contains(root.key_at(i)))
             changes << QStringLiteral("drops root key \"%1\"").arg(short_text(root.key_at(i)));
     }
-    // a missing "SwitchingEnabled" is added by design; any other value than the integer 1 is replaced
+    // a missing "SwitchingEnabled" is added by design, and the boolean true the workstation writes means
+    // the 1 a save writes; any other value is replaced
     const PlistValue* switching = root.find(QStringLiteral("SwitchingEnabled"));
-    if (switching && *switching != PlistValue::make_integer(1))
+    if (switching && *switching != PlistValue::make_integer(1) && *switching != PlistValue::make_boolean(true))
         changes << QStringLiteral("turns \"SwitchingEnabled\" %1 into 1").arg(value_for_message(*switching));
     return changes;
 }

@@ -100,10 +100,7 @@ QByteArray keymap_html(const KeymapModel& model, RangeMode range)
     html += QStringLiteral("<title>Keyboard map: %1 (%2)</title>\n").arg(escaped(name), escaped(model.file_name));
     html += QStringLiteral("<style>\n") + QString::fromUtf8(STYLE) + QStringLiteral("</style>\n</head>\n<body>\n");
     html += QStringLiteral("<h1>%1</h1>\n").arg(escaped(name));
-    html += QStringLiteral("<p class=\"file\">%1 \u2014 %2 articulations, %3 switches</p>\n")
-                .arg(escaped(model.file_name))
-                .arg(model.articulation_count)
-                .arg(model.switch_count);
+    html += QStringLiteral("<p class=\"file\">%1 \u2014 %2</p>\n").arg(escaped(model.file_name), counts_text(model));
     SvgOptions options;
     options.range = range;
     options.standalone = false;

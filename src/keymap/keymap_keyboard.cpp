@@ -156,12 +156,16 @@ EventsByNote events_by_note(const KeymapModel& model, EventSide side)
     return by_note;
 }
 
-QString event_label(const MapEvent& event)
+QString event_label(const MapEvent& event, bool with_value)
 {
     QString piece = event.name;
     // "Note On" is what a key normally means; the other note statuses say so
-    if (event.status != QLatin1String("Note On"))
+    if (event.unknown_status)
+        piece += QStringLiteral(" [%1: unknown status]").arg(event.status);
+    else if (event.status != QLatin1String("Note On"))
         piece += QStringLiteral(" [%1]").arg(event.status);
+    if (with_value && event.side == EventSide::output && !event.value.isEmpty())
+        piece += QStringLiteral(" [value %1]").arg(event.value);
     if (!event.channel.isEmpty())
         piece += QStringLiteral(" [ch %1]").arg(event.channel);
     if (event.side == EventSide::switch_event && !event.value.isEmpty() && event.value != QLatin1String("0-127"))

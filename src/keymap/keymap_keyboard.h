@@ -41,9 +41,11 @@ private:
 using EventsByNote = std::vector<std::vector<int>>;
 EventsByNote events_by_note(const KeymapModel& model, EventSide side);
 
-// The text of one event on its key: the name, then the status when it is not "Note On", a channel that
-// differs from the articulation's ("[ch 3]"), a switch's range when it is not 0-127; "! " before a conflict.
-QString event_label(const MapEvent& event);
+// The text of one event on its key: the name, then the status when it is not "Note On" (marked "unknown
+// status" when the editor does not offer it), a channel that differs from the articulation's ("[ch 3]"), a
+// switch's range when it is not 0-127; "! " before a conflict. With `with_value` (several events share the
+// key), an output's value too ("[value 100]"), so the events tell apart.
+QString event_label(const MapEvent& event, bool with_value = false);
 
 // The hatching of conflicts and the two-colour tint of a key with both outputs and switches, for <defs>.
 void write_keyboard_defs(SvgWriter& svg);

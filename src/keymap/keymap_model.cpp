@@ -44,10 +44,27 @@ QString text_or_empty(const PlistValue& dict, const char* key)
     return value ? label_text(cell_text(*value)) : QString();
 }
 
+// A status the editor does not offer that differs from a note status only in case and spaces ("Note ON",
+// "NoteOn").
+bool loose_note_status(const QString& status)
+{
+    if (is_note_status(status))
+        return false;
+    QString plain = status.toCaseFolded();
+    plain.remove(QLatin1Char(' '));
+    for (int i = 0; i < STATUS_OPTIONS.size(); ++i) {
+        QString known = STATUS_OPTIONS.at(i).toCaseFolded();
+        known.remove(QLatin1Char(' '));
+        if (plain == known)
+            return is_note_status(STATUS_OPTIONS.at(i));
+    }
+    return false;
+}
+
 // The key of a note-status event: "MB1" 0-127, or 0 when missing (the table shows a missing "MB1" as "C-2").
 int note_of(const PlistValue& event, const QString& status)
 {
-    if (!is_note_status(status))
+    if (!is_note_status(status) && !loose_note_status(status))
         return -1;
     const PlistValue* first_byte = event.find(QStringLiteral("MB1"));
     if (!first_byte)
@@ -70,6 +87,7 @@ MapEvent output_event(const PlistValue& articulation, const PlistValue& output, 
     event.name = articulation_name(articulation, position);
     event.status = text_or_empty(output, "Status");
     event.note = note_of(output, event.status);
+    event.unknown_status = loose_note_status(event.status);
     event.first_byte = text_or_empty(output, "MB1");
     event.value = text_or_empty(output, "ValueLow");
     const PlistValue* own = output.find(QStringLiteral("MidiChannel"));
@@ -108,6 +126,7 @@ MapEvent switch_event(const PlistValue& switch_dict, int position, const std::ve
                                         .arg(id ? label_text(cell_text(*id)) : QStringLiteral("none"));
     event.status = text_or_empty(switch_dict, "Status");
     event.note = note_of(switch_dict, event.status);
+    event.unknown_status = loose_note_status(event.status);
     event.first_byte = text_or_empty(switch_dict, "MB1");
     if (switch_dict.find(QStringLiteral("ValueLow")) || switch_dict.find(QStringLiteral("ValueHigh")))
         event.value = QStringLiteral("%1-%2")
@@ -310,6 +329,15 @@ NoteRange shown_range(const KeymapModel& model, RangeMode mode)
             --first_octave;
     }
     return {first_octave * OCTAVE, std::min(MIDI_NOTE_COUNT - 1, last_octave * OCTAVE + OCTAVE - 1)};
+}
+
+QString counts_text(const KeymapModel& model)
+{
+    const auto counted = [](int count, const char* singular, const char* plural) {
+        return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? singular : plural);
+    };
+    return counted(model.articulation_count, "articulation", "articulations") + QStringLiteral(", ") +
+           counted(model.switch_count, "switch", "switches");
 }
 
 QString label_text(const QString& text)

@@ -37,6 +37,9 @@ struct MapEvent {
     // a switch's "Mode"
     QString mode;
     bool in_conflict = false;
+    // a status the editor does not offer that still names a note status ("Note ON", "NoteOn"): the event is
+    // drawn on its key and marked
+    bool unknown_status = false;
 };
 
 // Events that collide, found by check's own rules (files/set_check.h), so the map marks what check reports
@@ -76,6 +79,9 @@ struct NoteRange {
 // an event sits on, at least two (the octave above is added, or below at the top end); C3-B4 when no event
 // sits on a key. Always begins on a C.
 NoteRange shown_range(const KeymapModel& model, RangeMode mode);
+
+// "1 articulation, 2 switches": the counts of the set, each noun singular or plural.
+QString counts_text(const KeymapModel& model);
 
 // A name made safe for a one-line label: line breaks and tabs become spaces, other control characters,
 // broken surrogates and the two non-characters U+FFFE/U+FFFF become U+FFFD.

@@ -43,7 +43,7 @@ std::vector<Label> labels_for(const KeymapModel& model, const EventsByNote& by_n
         QStringList pieces;
         for (const int e : events) {
             const MapEvent& event = model.events[static_cast<size_t>(e)];
-            pieces.append(event_label(event));
+            pieces.append(event_label(event, events.size() > 1));
             label.conflict = label.conflict || event.in_conflict;
         }
         label.full = pieces.join(QStringLiteral(" \u00b7 "));
@@ -101,27 +101,34 @@ void write_labels(SvgWriter& svg, const std::vector<Label>& labels, EventSide si
     svg.end();
 }
 
-double write_heading(SvgWriter& svg, const KeymapModel& model, double y)
+// The set's name and the file line under it, each wrapped within the picture's width.
+double write_heading(SvgWriter& svg, const KeymapModel& model, double y, double width)
 {
+    constexpr double TITLE_FONT = 20;
+    constexpr double BOLD = 1.1; // bold letters are about a tenth wider
     const QString name = model.set_name.isEmpty() ? QStringLiteral("(set without a name)") : model.set_name;
-    svg.text("text",
-             {{"class", "title"},
-              {"x", svg_number(MARGIN)},
-              {"y", svg_number(y + 20)},
-              {"font-size", "20"},
-              {"font-weight", "bold"}},
-             name);
-    svg.text("text",
-             {{"class", "file-name"},
-              {"x", svg_number(MARGIN)},
-              {"y", svg_number(y + 40)},
-              {"font-size", svg_number(TEXT_FONT)},
-              {"fill", "#333333"}},
-             QStringLiteral("%1 \u2014 %2 articulations, %3 switches")
-                 .arg(model.file_name)
-                 .arg(model.articulation_count)
-                 .arg(model.switch_count));
-    return y + 56;
+    for (const QString& line : wrapped_lines(name, width - 2 * MARGIN, TITLE_FONT * BOLD)) {
+        svg.text("text",
+                 {{"class", "title"},
+                  {"x", svg_number(MARGIN)},
+                  {"y", svg_number(y + 20)},
+                  {"font-size", svg_number(TITLE_FONT)},
+                  {"font-weight", "bold"}},
+                 line);
+        y += 24;
+    }
+    const QString subtitle = model.file_name + QStringLiteral(" \u2014 ") + counts_text(model);
+    for (const QString& line : wrapped_lines(subtitle, width - 2 * MARGIN, TEXT_FONT)) {
+        svg.text("text",
+                 {{"class", "file-name"},
+                  {"x", svg_number(MARGIN)},
+                  {"y", svg_number(y + 16)},
+                  {"font-size", svg_number(TEXT_FONT)},
+                  {"fill", "#333333"}},
+                 line);
+        y += LINE_HEIGHT;
+    }
+    return y + 15;
 }
 
 const QStringList& legend_texts()
@@ -221,7 +228,7 @@ QByteArray keymap_svg(const KeymapModel& model, const SvgOptions& options)
     write_keyboard_defs(svg);
     double y = MARGIN;
     if (options.standalone)
-        y = write_heading(svg, model, y);
+        y = write_heading(svg, model, y, width);
     y = write_legend(svg, y + 8);
     geometry.keys_top = y + label_room(output_labels) + LEADER + 6;
     write_labels(svg, output_labels, EventSide::output, geometry);

@@ -116,14 +116,28 @@ QStringList wrapped_lines(const QString& text, double width, double font_size)
         }
         if (line_width >= 0)
             lines.append(line);
-        // a word longer than a line is split where it reaches the edge
+        // a word longer than a line is split where it reaches the edge; each piece is measured once, so a
+        // long word takes time in proportion to its length
+        int start = 0;
         while (word_width > room) {
-            const int cut = std::max(1, fitting_length(word, width, font_size));
-            lines.append(word.left(cut));
-            word = word.mid(cut);
-            word_width = text_width(word, font_size);
+            int cut = start;
+            double used = 0;
+            while (cut < word.size()) {
+                const double advance = advance_of(word.at(cut)) * font_size * SPARE;
+                if (used + advance > width)
+                    break;
+                used += advance;
+                ++cut;
+            }
+            if (cut < word.size() && word.at(cut).isLowSurrogate() && cut - 1 > start)
+                --cut; // a pair stays whole
+            cut = std::max(cut, start + 1);
+            const QString piece = word.mid(start, cut - start);
+            lines.append(piece);
+            word_width -= text_width(piece, font_size);
+            start = cut;
         }
-        line = word;
+        line = start == 0 ? word : word.mid(start);
         line_width = word_width;
     }
     lines.append(line);

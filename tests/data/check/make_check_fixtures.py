@@ -102,6 +102,9 @@ def main():
         form = plistlib.FMT_BINARY if name == "lost-unwritable-name" else plistlib.FMT_XML
         with open(os.path.join(out, name + ".plist"), "wb") as f:
             plistlib.dump(case(change), f, fmt=form)
+    # the same set as binary, which has no lines to name
+    with open(os.path.join(out, "name-escapes-binary.plist"), "wb") as f:
+        plistlib.dump(case(CASES["name-escapes"]), f, fmt=plistlib.FMT_BINARY)
 
 
 if __name__ == "__main__":

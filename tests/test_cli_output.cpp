@@ -141,6 +141,8 @@ private slots:
     void output_naming_its_input();
     void input_beyond_any_set_data();
     void input_beyond_any_set();
+    void messages_escape_control_characters_data();
+    void messages_escape_control_characters();
 
 private:
     QString device(const QString& name, int minor);
@@ -509,6 +511,28 @@ void TestCliOutput::input_beyond_any_set()
     const Run run = run_cli({command, path});
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(QFile::encodeName(path) + ": The file is larger than 256 MB"), run.err.constData());
+}
+
+void TestCliOutput::messages_escape_control_characters_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("convert") << "convert";
+    QTest::newRow("export") << "export";
+    QTest::newRow("keymap") << "keymap";
+}
+
+// regression: a path holding ESC or a line break reached the terminal raw in every command but check, so a
+// name could clear the screen or forge a line of a CI log
+void TestCliOutput::messages_escape_control_characters()
+{
+    QFETCH(QString, command);
+    const QString path = dir->filePath(QStringLiteral("gone\x1b[2J\n::error ::forged\a.plist"));
+    const Run run = run_cli({command, path});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains("gone\\x1b[2J\\n::error ::forged\\x07.plist"), run.err.constData());
+    QVERIFY(!run.err.contains('\x1b'));
+    QVERIFY(!run.err.contains('\a'));
+    QVERIFY(!run.err.contains("\n::error"));
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

@@ -3,6 +3,8 @@
 #ifndef VELMORA_CLI_CHECK_REPORT_H
 #define VELMORA_CLI_CHECK_REPORT_H
 
+#include "cli_io.h"
+
 #include "files/set_check.h"
 
 #include <QByteArray>
@@ -60,10 +62,6 @@ QByteArray json_report(const CheckReport& report, const ReportOptions& options);
 QByteArray github_report(const CheckReport& report, const ReportOptions& options);
 QByteArray sarif_report(const CheckReport& report, const ReportOptions& options);
 QByteArray junit_report(const CheckReport& report, const ReportOptions& options);
-
-// Text from a file or a path made safe for one line of a terminal or a CI log: line breaks, tabs and
-// every other control character (ESC, BEL, NUL, C1, the bidirectional overrides) written as escapes.
-QString one_line(const QString& text);
 
 // "1 file", "2 files": the count and the noun, singular or plural.
 QString counted(int count, const char* singular, const char* plural);

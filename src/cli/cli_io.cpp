@@ -4,6 +4,7 @@
 #include "base/file_access.h"
 #include "base/platform_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -124,9 +125,45 @@ bool finish_standard_output()
     return false;
 }
 
+namespace {
+
+bool needs_escape(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+QString one_line(const QString& text)
+{
+    const auto plain = [](QChar c) { return !needs_escape(c.unicode()); };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!needs_escape(u))
+            out += c;
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x100)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 void print_error(const QString& text)
 {
-    const QByteArray line = "velmora-cli: " + text.toUtf8() + '\n';
+    // a path or a name from a file may hold control characters: never let one reach the terminal or the log
+    const QByteArray line = "velmora-cli: " + one_line(text).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 

@@ -35,7 +35,11 @@ void write_stdout(const QByteArray& bytes);
 // writing why to standard error (unless write_output already gave that reason to its command).
 bool finish_standard_output();
 
-// Writes "velmora-cli: <text>" and a line break to standard error.
+// Text from a file or a path made safe for one line of a terminal or a CI log: line breaks, tabs and
+// every other control character (ESC, BEL, NUL, C1, the bidirectional overrides) written as escapes.
+QString one_line(const QString& text);
+
+// Writes "velmora-cli: <text>" and a line break to standard error, its control characters escaped.
 void print_error(const QString& text);
 
 } // namespace velmora::cli

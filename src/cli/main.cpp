@@ -4,6 +4,7 @@
 #include "convert_command.h"
 #include "export_command.h"
 #include "keymap_command.h"
+#include "maps_command.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,9 +20,10 @@ const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
                      "\n"
                      "Commands:\n"
                      "  check    report the problems of sets, each with its rule name\n"
-                     "  convert  write a set as an XML property list\n"
+                     "  convert  convert a map between sets, other hosts' maps and tables\n"
                      "  export   write the table of a set as CSV, TSV, JSON or Markdown\n"
                      "  keymap   draw the keyswitches and switches of a set on a keyboard\n"
+                     "  maps     list the maps a file holds\n"
                      "\n"
                      "Run 'velmora-cli COMMAND --help' for a command's options.\n"
                      "  -h, --help     show this help\n"
@@ -58,6 +60,8 @@ int main(int argc, char* argv[])
         return velmora::cli::run_export(arguments);
     if (command == QLatin1String("keymap"))
         return velmora::cli::run_keymap(arguments);
+    if (command == QLatin1String("maps"))
+        return velmora::cli::run_maps(arguments);
     velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command));
     std::fputs(USAGE, stderr);
     return velmora::cli::EXIT_USAGE;

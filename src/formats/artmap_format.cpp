@@ -183,7 +183,7 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
             const int status = status_byte(event.kind);
             if (status == 0) {
                 losses.row(row, articulation.name,
-                           QStringLiteral("a %1 output has no counterpart, dropped")
+                           QStringLiteral("%1 output has no counterpart, dropped")
                                .arg(event.kind == EventKind::other ? QStringLiteral("\"%1\"").arg(event.status_text)
                                                                    : kind_word(event.kind)));
                 continue;
@@ -191,11 +191,12 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
             if (event.hold)
                 losses.row(row, articulation.name, QStringLiteral("a held note is sent as a plain note"));
             const bool channel = event.channel && *event.channel >= 0 && *event.channel <= 15;
+            const FilledBytes bytes = filled_bytes(event, row, articulation.name, &losses);
             out += written++ == 0 ? "\n" : ",\n";
             out += "            {\n              \"b1\": " +
                    QByteArray::number(status | (channel ? static_cast<int>(*event.channel) : 0)) +
-                   ",\n              \"b2\": " + QByteArray::number(event.data1.value_or(0)) +
-                   ",\n              \"b3\": " + QByteArray::number(event.data2.value_or(0)) +
+                   ",\n              \"b2\": " + QByteArray::number(bytes.data1) +
+                   ",\n              \"b3\": " + QByteArray::number(bytes.data2) +
                    ",\n              \"b4\": 0,\n              \"allowTranspose\": 0,\n              "
                    "\"allowTransposeMidiCh\": " +
                    (channel ? "0" : "1") +

@@ -269,7 +269,7 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
             } else {
                 losses.row(
                     row, articulation.name,
-                    QStringLiteral("a %1 trigger cannot be a remote key, dropped").arg(kind_word(trigger->event.kind)));
+                    QStringLiteral("%1 trigger cannot be a remote key, dropped").arg(kind_word(trigger->event.kind)));
             }
         }
         out.integer("status", remote_status);
@@ -313,10 +313,11 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         out.close(3);
         out.open_list("midiMessages", 1);
         for (const MapEvent* event : events) {
+            const FilledBytes bytes = filled_bytes(*event, row, articulation.name, &losses);
             out.open_object("POutputEvent");
             out.integer("status", status_byte(event->kind));
-            out.integer("data1", event->data1.value_or(0));
-            out.integer("data2", event->data2.value_or(0));
+            out.integer("data1", bytes.data1);
+            out.integer("data2", bytes.data2);
             out.close();
         }
         out.close(3);

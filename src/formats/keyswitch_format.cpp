@@ -125,12 +125,20 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Music.KeySwitchList"));
     xml.writeAttribute(QStringLiteral("name"), map.name.isEmpty() ? options.file_name : map.name);
+    // the older layout (name and pitch, the pitch being the output note) where it says all the map holds
+    const bool old_layout =
+        std::all_of(map.articulations.begin(), map.articulations.end(), [](const MapArticulation& a) {
+            return !a.trigger && a.flags.isEmpty() && a.events.size() == 1 &&
+                   a.events.front().kind == EventKind::note_on && a.events.front().data1 && !a.events.front().data2 &&
+                   !a.events.front().channel && !a.events.front().hold;
+        });
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
         xml.writeEmptyElement(QStringLiteral("Attributes"));
         xml.writeAttribute(QStringLiteral("name"), articulation.name);
-        xml.writeAttribute(QStringLiteral("id"), QString::number(i));
+        if (!old_layout)
+            xml.writeAttribute(QStringLiteral("id"), QString::number(i));
         if (const std::optional<MapTrigger>& trigger = articulation.trigger) {
             if (trigger->event.kind == EventKind::note_on && trigger->event.data1) {
                 xml.writeAttribute(QStringLiteral("pitch"), QString::number(*trigger->event.data1));
@@ -138,31 +146,39 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
                     losses.row(row, articulation.name, QStringLiteral("the trigger keeps only its key"));
             } else {
                 losses.row(row, articulation.name,
-                           QStringLiteral("a %1 trigger cannot be a key, dropped").arg(kind_word(trigger->event.kind)));
+                           QStringLiteral("%1 trigger cannot be a key, dropped").arg(kind_word(trigger->event.kind)));
             }
         }
-        xml.writeAttribute(QStringLiteral("momentary"), articulation.flags.contains(QLatin1String("momentary"))
-                                                            ? QStringLiteral("1")
-                                                            : QStringLiteral("0"));
+        if (!old_layout)
+            xml.writeAttribute(QStringLiteral("momentary"), articulation.flags.contains(QLatin1String("momentary"))
+                                                                ? QStringLiteral("1")
+                                                                : QStringLiteral("0"));
         QStringList parts;
         bool channel = false;
         for (const MapEvent& event : articulation.events) {
             channel = channel || event.channel.has_value();
             if (event.hold)
                 losses.row(row, articulation.name, QStringLiteral("a held note is sent as a plain note"));
+            if (old_layout) {
+                xml.writeAttribute(QStringLiteral("pitch"), QString::number(*event.data1));
+                continue;
+            }
+            if (event.kind != EventKind::note_on && event.kind != EventKind::controller &&
+                event.kind != EventKind::program) {
+                if (event.kind != EventKind::channel_only)
+                    losses.row(row, articulation.name,
+                               QStringLiteral("%1 output has no counterpart, dropped")
+                                   .arg(event.kind == EventKind::other ? QStringLiteral("\"%1\"").arg(event.status_text)
+                                                                       : kind_word(event.kind)));
+                continue;
+            }
+            const FilledBytes bytes = filled_bytes(event, row, articulation.name, &losses);
             if (event.kind == EventKind::note_on)
-                parts.append(QStringLiteral("note%1").arg(event.data1.value_or(0)) +
-                             (event.data2 ? QStringLiteral(".%1").arg(*event.data2) : QString()));
+                parts.append(QStringLiteral("note%1.%2").arg(bytes.data1).arg(bytes.data2));
             else if (event.kind == EventKind::controller)
-                parts.append(QStringLiteral("cc%1").arg(event.data1.value_or(0)) +
-                             (event.data2 ? QStringLiteral(".%1").arg(*event.data2) : QString()));
-            else if (event.kind == EventKind::program)
-                parts.append(QStringLiteral("pc%1").arg(event.data1.value_or(0)));
-            else if (event.kind != EventKind::channel_only)
-                losses.row(row, articulation.name,
-                           QStringLiteral("a %1 output has no counterpart, dropped")
-                               .arg(event.kind == EventKind::other ? QStringLiteral("\"%1\"").arg(event.status_text)
-                                                                   : kind_word(event.kind)));
+                parts.append(QStringLiteral("cc%1.%2").arg(bytes.data1).arg(bytes.data2));
+            else
+                parts.append(QStringLiteral("pc%1").arg(bytes.data1));
         }
         if (channel)
             losses.row(row, articulation.name, QStringLiteral("output channel dropped"));
@@ -176,7 +192,8 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
             losses.count(QStringLiteral("symbol dropped"));
         if (!articulation.group.isEmpty())
             losses.count(QStringLiteral("group dropped"));
-        xml.writeAttribute(QStringLiteral("activation"), parts.join(QLatin1Char('|')));
+        if (!old_layout)
+            xml.writeAttribute(QStringLiteral("activation"), parts.join(QLatin1Char('|')));
     }
     xml.writeEndDocument();
     outcome.losses = losses.lines();

@@ -154,6 +154,21 @@ QStringList LossReport::lines() const
     return out;
 }
 
+FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses)
+{
+    FilledBytes bytes{event.data1.value_or(0), event.data2.value_or(0)};
+    const bool note = is_note_kind(event.kind);
+    if (!event.data1 && (note || event.kind == EventKind::controller || event.kind == EventKind::program))
+        losses->row(row, name, QStringLiteral("%1 without a number, written as 0").arg(kind_word(event.kind)));
+    if (!event.data2 && note) {
+        bytes.data2 = 100;
+        losses->count(QStringLiteral("note without a velocity, written with 100"));
+    } else if (!event.data2 && event.kind == EventKind::controller) {
+        losses->row(row, name, QStringLiteral("controller without a value, written as 0"));
+    }
+    return bytes;
+}
+
 std::optional<QString> program_numbers(const ArticulationMap& map, bool renumber,
                                        std::vector<std::optional<qint64>>* numbers)
 {

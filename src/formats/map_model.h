@@ -125,6 +125,14 @@ private:
     std::vector<int> counts;
 };
 
+// The data bytes a target must write for an event whose file left them out: a missing note or controller
+// number becomes 0, a missing velocity 100, a missing controller value 0; each such fill is reported.
+struct FilledBytes {
+    qint64 data1;
+    qint64 data2;
+};
+FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses);
+
 // Checks a number against 0-127 for a target that stores it as a MIDI value; with `renumber` the
 // articulations' numbers are replaced by their positions from 1. Gives the reason of a failed conversion.
 std::optional<QString> program_numbers(const ArticulationMap& map, bool renumber,

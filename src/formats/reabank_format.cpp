@@ -290,6 +290,10 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
             annotations.append(QStringLiteral("f=") + quoted(articulation.flags));
         QStringList outputs;
         for (const MapEvent& event : articulation.events) {
+            if (!event.data1 && (event.kind == EventKind::note_on || event.kind == EventKind::controller ||
+                                 event.kind == EventKind::program))
+                losses.row(row, articulation.name,
+                           QStringLiteral("%1 without a number, written as 0").arg(kind_word(event.kind)));
             const QString channel = event.channel ? QStringLiteral("@%1").arg(*event.channel + 1) : QString();
             const auto with = [](const std::optional<qint64>& a, const std::optional<qint64>& b) {
                 QString args = QString::number(a.value_or(0));
@@ -311,7 +315,7 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
                 outputs.append(channel);
             else
                 losses.row(row, articulation.name,
-                           QStringLiteral("a %1 output has no counterpart, dropped")
+                           QStringLiteral("%1 output has no counterpart, dropped")
                                .arg(event.kind == EventKind::other ? QStringLiteral("\"%1\"").arg(event.status_text)
                                                                    : kind_word(event.kind)));
             if (event.channel && (*event.channel < 0 || *event.channel > 15))

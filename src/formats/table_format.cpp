@@ -225,6 +225,13 @@ WriteOutcome write_table(const ArticulationMap& map, const WriteOptions& options
     const PlistValue document = set_document(map, options, &losses);
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const size_t count = map.articulations[i].events.size();
+        // the table's selector cell always names a note or controller: a missing one is shown as the first
+        if (count > 0) {
+            const MapEvent& first = map.articulations[i].events.front();
+            if (!first.data1 && (is_note_kind(first.kind) || first.kind == EventKind::controller))
+                losses.row(static_cast<int>(i), map.articulations[i].name,
+                           QStringLiteral("%1 without a number, shown as 0").arg(kind_word(first.kind)));
+        }
         if (count > 1)
             losses.row(static_cast<int>(i), map.articulations[i].name,
                        QStringLiteral("%1 output events, the target keeps 1").arg(count));

@@ -285,7 +285,8 @@ void TestMapFormats::reports_what_the_target_cannot_hold_data()
                                         "colour dropped (1 articulation)"};
     QTest::newRow("reabank") << "reabank"
                              << QStringList{"row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
-                                            "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped"};
+                                            "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
+                                            "colour dropped (1 articulation)"};
 }
 
 void TestMapFormats::reports_what_the_target_cannot_hold()

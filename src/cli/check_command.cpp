@@ -3,6 +3,7 @@
 #include "check_command.h"
 
 #include "cli_io.h"
+#include "map_input.h"
 #include "files/set_check.h"
 #include "plist/json_text.h"
 
@@ -225,7 +226,7 @@ bool check_file(const QString& path, bool json, Totals& totals)
     const std::optional<QByteArray> content = read_input(path);
     if (!content)
         return false;
-    const SetCheck check = check_set_content(*content);
+    const SetCheck check = check_map_content(path, *content);
     for (const SetProblem& p : check.problems)
         ++(p.severity == Severity::error ? totals.errors : totals.warnings);
     write_stdout(json ? QByteArray(totals.files == 0 ? "\n" : ",\n") + json_file(path, check)

@@ -76,6 +76,7 @@ ReadOutcome read_artmap(const QByteArray& content)
     for (const QJsonValue& map_value : list.toArray()) {
         const QJsonObject map_object = map_value.toObject();
         ArticulationMap map;
+        map.vocabulary = QStringLiteral("artmap");
         map.name = map_object.value(QStringLiteral("name")).toString().left(FORMAT_MAX_TEXT);
         for (const QJsonValue& articulation_value : map_object.value(QStringLiteral("articulations")).toArray()) {
             if (++count > FORMAT_MAX_ARTICULATIONS) {
@@ -158,7 +159,8 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
-        const bool colour_kept = argb.match(articulation.colour).hasMatch();
+        const bool colour_kept =
+            map.vocabulary == QLatin1String("artmap") && argb.match(articulation.colour).hasMatch();
         if (!articulation.colour.isEmpty() && !colour_kept)
             losses.count(QStringLiteral("colour dropped"));
         if (articulation.number && !options.renumber)
@@ -167,10 +169,13 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
             losses.count(QStringLiteral("articulation channel dropped"));
         if (!articulation.symbol.isEmpty())
             losses.count(QStringLiteral("symbol dropped"));
-        if (!articulation.group.isEmpty() && articulation.group != QLatin1String("1"))
+        if (!articulation.group.isEmpty() &&
+            (map.vocabulary != QLatin1String("artmap") || articulation.group != QLatin1String("1")))
             losses.count(QStringLiteral("group dropped"));
         if (articulation.trigger)
             losses.count(QStringLiteral("input trigger dropped"));
+        if (!articulation.flags.isEmpty())
+            losses.count(QStringLiteral("flags dropped"));
         out += i == 0 ? "\n" : ",\n";
         out += "        {\n          \"id\": " + QByteArray::number(row + 1) +
                ",\n          \"name\": " + json_quoted(articulation.name) +

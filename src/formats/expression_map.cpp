@@ -131,6 +131,7 @@ ReadOutcome read_expression_map(const QByteArray& content)
         return outcome;
     }
     ArticulationMap map;
+    map.vocabulary = QStringLiteral("expressionmap");
     if (const XmlElement* name = child(*root, "string", "name"))
         map.name = name->attribute("value");
     const std::vector<const XmlElement*> sound_slots = member_objects(*root, "slots");
@@ -192,8 +193,8 @@ public:
         open_object("USlotVisuals");
         integer("displaytype", 1);
         integer("articulationtype", 1);
-        integer("symbol", articulation.symbol.toLongLong());
-        integer("group", articulation.group.toLongLong());
+        integer("symbol", own_words ? articulation.symbol.toLongLong() : 0);
+        integer("group", own_words ? articulation.group.toLongLong() : 0);
         typed("string", "text", articulation.name, true);
         typed("string", "description", articulation.name, true);
         close();
@@ -210,6 +211,7 @@ public:
 
     QXmlStreamWriter xml;
     qint64 next_id = 1000001;
+    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
 };
 
 bool small_number(const QString& text, qint64 low, qint64 high)
@@ -234,6 +236,8 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
     out.xml.writeAttribute(QStringLiteral("name"), QStringLiteral("controller"));
     out.integer("ownership", 1);
     out.close();
+    const bool own_words = map.vocabulary == QLatin1String("expressionmap");
+    out.own_words = own_words;
     out.open_list("slotvisuals", 1);
     for (const MapArticulation& articulation : map.articulations)
         out.visuals(articulation);
@@ -246,16 +250,17 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
             losses.count(QStringLiteral("articulation number dropped"));
         if (articulation.channel)
             losses.row(row, articulation.name, QStringLiteral("articulation channel dropped"));
-        if (!articulation.colour.isEmpty() && !small_number(articulation.colour, 0, 16))
+        const bool colour_kept = own_words && small_number(articulation.colour, 0, 1000000);
+        if (!articulation.colour.isEmpty() && !colour_kept)
             losses.count(QStringLiteral("colour dropped"));
-        if (!articulation.symbol.isEmpty() && !small_number(articulation.symbol, 0, 1000000))
+        if (!articulation.symbol.isEmpty() && !(own_words && small_number(articulation.symbol, 0, 1000000)))
             losses.count(QStringLiteral("symbol dropped"));
-        if (!articulation.group.isEmpty() && !small_number(articulation.group, 0, 3))
+        if (!articulation.group.isEmpty() && !(own_words && small_number(articulation.group, 0, 3)))
             losses.count(QStringLiteral("group dropped"));
         if (!articulation.flags.isEmpty())
             losses.count(QStringLiteral("flags dropped"));
         out.open_object("PSoundSlot");
-        out.integer("color", small_number(articulation.colour, 0, 16) ? articulation.colour.toLongLong() : 0);
+        out.integer("color", colour_kept ? articulation.colour.toLongLong() : 0);
         out.open_object("PSlotThruTrigger", "remote");
         qint64 remote_status = 144;
         qint64 remote_key = -1;

@@ -80,6 +80,7 @@ ReadOutcome read_keyswitch(const QByteArray& content)
         return outcome;
     }
     ArticulationMap loose;
+    loose.vocabulary = QStringLiteral("keyswitch");
     loose.name = root->attribute("name");
     std::vector<ArticulationMap> folders;
     int count = 0;
@@ -88,6 +89,7 @@ ReadOutcome read_keyswitch(const QByteArray& content)
             continue;
         if (element.attribute("folder") == QLatin1String("1")) {
             ArticulationMap folder;
+            folder.vocabulary = QStringLiteral("keyswitch");
             folder.name = element.attribute("name");
             for (const XmlElement& entry : element.children)
                 if (entry.tag == QLatin1String("Attributes") && ++count <= FORMAT_MAX_ARTICULATIONS)
@@ -150,7 +152,7 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
             }
         }
         if (!old_layout)
-            xml.writeAttribute(QStringLiteral("momentary"), articulation.flags.contains(QLatin1String("momentary"))
+            xml.writeAttribute(QStringLiteral("momentary"), articulation.flags == QLatin1String("momentary")
                                                                 ? QStringLiteral("1")
                                                                 : QStringLiteral("0"));
         QStringList parts;
@@ -192,6 +194,8 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
             losses.count(QStringLiteral("symbol dropped"));
         if (!articulation.group.isEmpty())
             losses.count(QStringLiteral("group dropped"));
+        if (!articulation.flags.isEmpty() && articulation.flags != QLatin1String("momentary"))
+            losses.count(QStringLiteral("flags dropped"));
         if (!old_layout)
             xml.writeAttribute(QStringLiteral("activation"), parts.join(QLatin1Char('|')));
     }

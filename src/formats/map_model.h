@@ -69,6 +69,10 @@ struct ArticulationMap {
     QString name;
     std::vector<MapArticulation> articulations;
     bool from_set = false; // read from a set: its "ID"s are kept as they are
+    // the format whose words the colours, symbols and groups are ("reabank": "long-light"; "expressionmap":
+    // score symbol numbers): a writer keeps them only in their own format, never translating one guess into
+    // another
+    QString vocabulary;
 };
 
 // The outcome of a reader: the maps of the file in order, or the reason it is refused; warnings name what

@@ -165,6 +165,7 @@ ReadOutcome read_reabank(const QByteArray& content)
                 return outcome;
             }
             Bank bank;
+            bank.map.vocabulary = QStringLiteral("reabank");
             bank.map.name = match.captured(3);
             bank.clone = pending.value(QStringLiteral("clone"));
             bank.id = pending.value(QStringLiteral("id"));
@@ -280,14 +281,22 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
         else
             seen.insert(*numbers[i], row);
         QStringList annotations;
-        if (!articulation.colour.isEmpty())
-            annotations.append(QStringLiteral("c=") + quoted(articulation.colour));
-        if (!articulation.symbol.isEmpty())
-            annotations.append(QStringLiteral("i=") + quoted(articulation.symbol));
-        if (!articulation.group.isEmpty())
-            annotations.append(QStringLiteral("g=") + quoted(articulation.group));
-        if (!articulation.flags.isEmpty())
-            annotations.append(QStringLiteral("f=") + quoted(articulation.flags));
+        const bool own_words = map.vocabulary == QLatin1String("reabank");
+        const std::pair<const char*, const QString*> words[] = {{"c=", &articulation.colour},
+                                                                {"i=", &articulation.symbol},
+                                                                {"g=", &articulation.group},
+                                                                {"f=", &articulation.flags}};
+        for (const auto& [key, value] : words) {
+            if (value->isEmpty())
+                continue;
+            if (own_words)
+                annotations.append(QLatin1String(key) + quoted(*value));
+            else
+                losses.count(QLatin1String(key[0] == 'c'   ? "colour dropped"
+                                           : key[0] == 'i' ? "symbol dropped"
+                                           : key[0] == 'g' ? "group dropped"
+                                                           : "flags dropped"));
+        }
         QStringList outputs;
         for (const MapEvent& event : articulation.events) {
             if (!event.data1 && (event.kind == EventKind::note_on || event.kind == EventKind::controller ||

@@ -109,6 +109,7 @@ PlistValue event_dict(const MapEvent& event)
 ArticulationMap map_from_set_document(const PlistValue& root, QStringList* warnings)
 {
     ArticulationMap map;
+    map.vocabulary = QStringLiteral("plist");
     if (const PlistValue* name = root.find(QStringLiteral("Name")))
         map.name = cell_text(*name);
     static const PlistValue empty_array = PlistValue::make_array();
@@ -178,7 +179,11 @@ PlistValue set_document(const ArticulationMap& map, const WriteOptions& options,
         add(&dict, "Name", source.name);
         add(&dict, "MidiChannel", source.channel);
         add(&dict, "ID", id);
-        add(&dict, "Symbol", source.symbol);
+        const bool own_words = map.vocabulary == QLatin1String("plist");
+        if (own_words)
+            add(&dict, "Symbol", source.symbol);
+        else if (!source.symbol.isEmpty())
+            losses->count(QStringLiteral("symbol dropped"));
         PlistValue outputs = PlistValue::make_array();
         int held = 0;
         for (const MapEvent& event : source.events) {

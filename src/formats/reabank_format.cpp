@@ -208,14 +208,18 @@ ReadOutcome read_reabank(const QByteArray& content)
         map.articulations.push_back(std::move(articulation));
     }
     // a bank with clone= holds the articulations of the bank it names (by its group path and name, or its id)
+    QHash<QString, size_t> by_name;
+    for (size_t i = banks.size(); i-- > 0;)
+        if (banks[i].clone.isEmpty()) {
+            by_name.insert(banks[i].path, i);
+            if (!banks[i].id.isEmpty())
+                by_name.insert(banks[i].id, i);
+        }
     for (Bank& bank : banks) {
         if (bank.clone.isEmpty())
             continue;
-        const Bank* source = nullptr;
-        for (const Bank& other : banks)
-            if (&other != &bank && other.clone.isEmpty() && (other.path == bank.clone || other.id == bank.clone))
-                source = &other;
-        if (!source) {
+        const auto source = by_name.constFind(bank.clone);
+        if (source == by_name.constEnd()) {
             outcome.warnings.append(QStringLiteral("bank \"%1\": the bank it clones, \"%2\", is not in the file")
                                         .arg(bank.map.name, bank.clone));
             continue;
@@ -224,7 +228,7 @@ ReadOutcome read_reabank(const QByteArray& content)
             outcome.warnings.append(
                 QStringLiteral("bank \"%1\" clones \"%2\" and lists articulations of its own: the cloned ones are kept")
                     .arg(bank.map.name, bank.clone));
-        bank.map.articulations = source->map.articulations;
+        bank.map.articulations = banks[*source].map.articulations;
     }
     for (Bank& bank : banks)
         outcome.maps.push_back(std::move(bank.map));

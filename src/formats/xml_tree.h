@@ -22,7 +22,7 @@ struct XmlElement {
     bool has(const char* name) const { return attributes.hasAttribute(QLatin1String(name)); }
 };
 
-inline constexpr int XML_MAX_ELEMENTS = 2000000;
+inline constexpr int XML_MAX_ELEMENTS = 1000000;
 
 // The root element of `content`, or nullopt with the reason (not well-formed, with its line; too deep; too
 // many elements; a document type declaration or an entity).

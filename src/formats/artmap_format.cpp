@@ -73,11 +73,23 @@ ReadOutcome read_artmap(const QByteArray& content)
         return outcome;
     }
     int count = 0;
+    // names and colours longer than a text may be are refused, never cut
+    const auto bounded_text = [&outcome](const QJsonObject& object, const char* key) {
+        const QString value = object.value(QLatin1String(key)).toString();
+        if (value.size() > FORMAT_MAX_TEXT && outcome.refusal.isEmpty())
+            outcome.refusal =
+                QStringLiteral("a \"%1\" longer than %2 characters").arg(QLatin1String(key)).arg(FORMAT_MAX_TEXT);
+        return value;
+    };
+    if (list.toArray().size() > FORMAT_MAX_MAPS) {
+        outcome.refusal = QStringLiteral("more than %1 maps").arg(FORMAT_MAX_MAPS);
+        return outcome;
+    }
     for (const QJsonValue& map_value : list.toArray()) {
         const QJsonObject map_object = map_value.toObject();
         ArticulationMap map;
         map.vocabulary = QStringLiteral("artmap");
-        map.name = map_object.value(QStringLiteral("name")).toString().left(FORMAT_MAX_TEXT);
+        map.name = bounded_text(map_object, "name");
         for (const QJsonValue& articulation_value : map_object.value(QStringLiteral("articulations")).toArray()) {
             if (++count > FORMAT_MAX_ARTICULATIONS) {
                 outcome.refusal = QStringLiteral("more than %1 articulations").arg(FORMAT_MAX_ARTICULATIONS);
@@ -86,10 +98,10 @@ ReadOutcome read_artmap(const QByteArray& content)
             }
             const QJsonObject object = articulation_value.toObject();
             MapArticulation articulation;
-            articulation.name = object.value(QStringLiteral("name")).toString().left(FORMAT_MAX_TEXT);
+            articulation.name = bounded_text(object, "name");
             const QString where = map.name + QStringLiteral(": ") +
                                   row_label(static_cast<int>(map.articulations.size()), articulation.name);
-            articulation.colour = object.value(QStringLiteral("color")).toString().left(FORMAT_MAX_TEXT);
+            articulation.colour = bounded_text(object, "color");
             if (const std::optional<qint64> group = integer(object.value(QStringLiteral("groupId"))))
                 articulation.group = QString::number(*group);
             for (const QJsonValue& event_value : object.value(QStringLiteral("events")).toArray()) {
@@ -116,6 +128,8 @@ ReadOutcome read_artmap(const QByteArray& content)
         }
         outcome.maps.push_back(std::move(map));
     }
+    if (!outcome.ok())
+        outcome.maps.clear();
     return outcome;
 }
 

@@ -194,6 +194,30 @@ void TestMapFormats::reads_each_feature_data()
                       "1 Legato\r\n//! o=@3/note@2:25,90/program:21\r\n2 Pizz \r\n")
         << "Strings | #1 Legato: note 24 -, controller 32 5 | #2 Pizz : channel-change @3, note 25 90 @2, "
            "program-change 21 -";
+    // tables: the Save's cell rules (channels shown 1-16, note names), byte-order marks, CRLF, quoting
+    const QByteArray headers = "Art ID,Art Name,Art CH,Out Type,Out Selector,Out Value,Out Midi CH,Switch Type,"
+                               "Switch Selector,Switch Mode,Switch ValueStart,Switch ValueEnd,Art Symbol,ID,Switch ID";
+    QTest::newRow("csv controller, switch, quotes, CRLF, byte-order mark")
+        << "csv"
+        << BOM + headers +
+               "\r\n7,\"Leg, \"\"\xc3\xa9\"\"\",,Controller,7,64,2,Note On,C1,,,,,1001,1001\r\n"
+               "8,Pizz,,Program,,21,,,,,,,,1002,\r\n"
+        << " | #7 Leg, \"\u00e9\": controller 7 64 @2 <- note 36 - | #8 Pizz: program-change 21 -";
+    QTest::newRow("tsv note name") << "tsv"
+                                   << QByteArray(headers).replace(',', '\t') +
+                                          "\n1\tA\t\tNote On\tC#0\t90\t\t\t\t\t\t\t\t\t\n"
+                                   << " | #1 A: note 25 90";
+    QTest::newRow("markdown escapes and line breaks")
+        << "markdown"
+        << "| " + QByteArray(headers).replace(",", " | ") + " |\n|" + QByteArray(" --- |").repeated(15) +
+               "\n| 2 | a\\|b<br>c |  | Note On | C0 | 1 |  |  |  |  |  |  |  |  |  |\n"
+        << " | #2 a|b\nc: note 24 1";
+    QTest::newRow("json table")
+        << "json"
+        << "{\"columns\": [\"" + QByteArray(headers).replace(",", "\", \"") +
+               "\"], \"rows\": [[\"3\", \"x\", \"\", \"Note On\", \"G8\", \"\", \"16\", \"\", \"\", \"\", \"\", \"\", "
+               "\"\", \"\", \"\"]]}"
+        << " | #3 x: note 127 - @16";
     QTest::newRow("reabank clone and hold")
         << "reabank"
         << QByteArray("//! g=\"G\" n=\"First\"\nBank 1 2 First\n//! o=note-hold:24\n5 Hold\n"
@@ -280,7 +304,8 @@ void TestMapFormats::reports_what_the_target_cannot_hold_data()
                                               "articulation number dropped (1 articulation)",
                                               "colour dropped (1 articulation)"};
     QTest::newRow("csv") << "csv"
-                         << QStringList{"row 1 \"Legato\": 2 output events, the target keeps 1",
+                         << QStringList{"the map's name \"Lossy\" is not kept: a table holds none",
+                                        "row 1 \"Legato\": 2 output events, the target keeps 1",
                                         "row 2 \"Aftertouch\": 2 output events, the target keeps 1",
                                         "colour dropped (1 articulation)"};
     QTest::newRow("reabank") << "reabank"

@@ -145,7 +145,7 @@ void LossReport::count(const QString& what)
 
 QStringList LossReport::lines() const
 {
-    QStringList out = row_lines;
+    QStringList out = map_lines + row_lines;
     for (int i = 0; i < counted.size(); ++i) {
         const int n = counts[static_cast<size_t>(i)];
         out.append(counted.at(i) +

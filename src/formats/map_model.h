@@ -121,9 +121,12 @@ class LossReport {
 public:
     void row(int index, const QString& name, const QString& what);
     void count(const QString& what);
+    // a line about the whole map
+    void map_line(const QString& what) { map_lines.append(what); }
     QStringList lines() const;
 
 private:
+    QStringList map_lines;
     QStringList row_lines;
     QStringList counted;
     std::vector<int> counts;

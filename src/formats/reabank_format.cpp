@@ -260,7 +260,7 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
     QString text;
     const QString name = map.name.isEmpty() ? options.file_name : map.name;
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
-        losses.row(-1, name, QStringLiteral("a line break in the bank's name is written as a space"));
+        losses.map_line(QStringLiteral("a line break in the bank's name is written as a space"));
     text += QStringLiteral("Bank * * ") +
             QString(name).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
             QLatin1Char('\n');

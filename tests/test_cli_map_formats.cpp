@@ -141,6 +141,11 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
         << QStringList{"horns.expressionmap", "-o", "out.csv"} << 0
         << QByteArray(",Sustain,,Note On,C0,120,,Note On,C1,,,,,1001,1001\r\n")
         << QStringList{"row 1 \"Sustain\": 2 output events, the target keeps 1", "colour dropped (1 articulation)"};
+    QTest::newRow("as saved needs a set") << QStringList{"horns.expressionmap", "--as-saved", "-o", "out.keyswitch"}
+                                          << 2 << QByteArray() << QStringList{"--as-saved writes a set"};
+    QTest::newRow("as saved from another format") << QStringList{"horns.expressionmap", "--as-saved", "-o", "out.plist"}
+                                                  << 0 << QByteArray("<key>Name</key>\n\t<string>out.plist</string>")
+                                                  << QStringList{"colour dropped (1 articulation)"};
     QTest::newRow("unknown format") << QStringList{"horns.expressionmap", "--to", "midi"} << 2 << QByteArray()
                                     << QStringList{"unknown format 'midi'"};
     QTest::newRow("unknown extension") << QStringList{"horns.expressionmap", "-o", "out.xyz"} << 2 << QByteArray()

@@ -296,7 +296,7 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
         }
         lines += report(options.input, prefix, written.losses);
         QByteArray bytes = written.bytes;
-        if (options.as_saved && to.write == formats::map_formats().front().write) {
+        if (options.as_saved) {
             QString message;
             const std::optional<QByteArray> saved = saved_bytes(bytes, write_options.file_name, &message);
             if (!saved) {
@@ -371,6 +371,10 @@ int run_convert(const QStringList& arguments)
     if (!to) {
         print_error(QStringLiteral("convert: cannot tell the format of '%1' from its extension: give --to (%2)")
                         .arg(options->output, formats::format_names()));
+        return EXIT_USAGE;
+    }
+    if (options->as_saved && to != set) {
+        print_error(QStringLiteral("convert: --as-saved writes a set: give OUT a .plist name or --to plist"));
         return EXIT_USAGE;
     }
     const std::optional<QByteArray> content = read_input(options->input);

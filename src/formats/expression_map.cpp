@@ -5,117 +5,100 @@
 
 #include "xml_tree.h"
 
-#include <QXmlStreamWriter>
+#include <QXmlStreamReader>
 
 namespace velmora::formats {
 
 namespace {
 
-// The first child with this tag whose "name" attribute is `name` (any name when `name` is null).
-const XmlElement* child(const XmlElement& parent, const char* tag, const char* name = nullptr)
-{
-    for (const XmlElement& element : parent.children)
-        if (element.tag == QLatin1String(tag) && (!name || element.attribute("name") == QLatin1String(name)))
-            return &element;
-    return nullptr;
-}
+// One open element of the stream: its tag and the "name" and "class" attributes the format addresses by.
+struct Frame {
+    QString tag;
+    QString name;
+    QString cls;
+};
 
-std::optional<qint64> int_value(const XmlElement* parent, const char* name)
+// The slot being read: where it opened, and what was met inside it so far.
+struct SlotState {
+    int depth = -1; // stack size of the PSoundSlot element
+    MapArticulation articulation;
+    std::optional<qint64> remote_status;
+    std::optional<qint64> remote_key;
+    std::optional<qint64> channel;
+    bool visuals_seen = false;
+    std::optional<qint64> event_status;
+    std::optional<qint64> event_data1;
+    std::optional<qint64> event_data2;
+};
+
+std::optional<qint64> number_of(QStringView text)
 {
-    if (!parent)
-        return std::nullopt;
-    const XmlElement* element = child(*parent, "int", name);
-    if (!element)
-        return std::nullopt;
     bool ok = false;
-    const qint64 value = element->attribute("value").toLongLong(&ok);
+    const qint64 value = text.toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// The objects of a list member: member name=... > list > obj.
-std::vector<const XmlElement*> member_objects(const XmlElement& parent, const char* member_name)
+// Whether the frames from `from` on have these tags and names ("" matches any name).
+bool path_is(const std::vector<Frame>& stack, size_t from,
+             std::initializer_list<std::pair<const char*, const char*>> path)
 {
-    std::vector<const XmlElement*> objects;
-    const XmlElement* member = child(parent, "member", member_name);
-    const XmlElement* list = member ? child(*member, "list") : nullptr;
-    if (list)
-        for (const XmlElement& element : list->children)
-            if (element.tag == QLatin1String("obj"))
-                objects.push_back(&element);
-    return objects;
+    if (stack.size() != from + path.size())
+        return false;
+    size_t i = from;
+    for (const auto& [tag, name] : path) {
+        if (stack[i].tag != QLatin1String(tag) || (*name && stack[i].name != QLatin1String(name)))
+            return false;
+        ++i;
+    }
+    return true;
 }
 
-const XmlElement* object_of_class(const XmlElement& parent, const char* class_name, const char* name)
+void finish_event(SlotState* slot, QStringList* warnings)
 {
-    for (const XmlElement& element : parent.children)
-        if (element.tag == QLatin1String("obj") && element.attribute("class") == QLatin1String(class_name) &&
-            element.attribute("name") == QLatin1String(name))
-            return &element;
-    return nullptr;
+    const std::optional<EventKind> kind = slot->event_status ? kind_of_status(*slot->event_status) : std::nullopt;
+    if (!kind) {
+        warnings->append(
+            QStringLiteral("an output event with status %1 is no channel message, left out")
+                .arg(slot->event_status ? QString::number(*slot->event_status) : QStringLiteral("(none)")));
+    } else if (static_cast<int>(slot->articulation.events.size()) < FORMAT_MAX_EVENTS) {
+        MapEvent event;
+        event.kind = *kind;
+        event.data1 = slot->event_data1;
+        // program change and channel pressure have one data byte
+        if (*kind != EventKind::program && *kind != EventKind::aftertouch)
+            event.data2 = slot->event_data2;
+        slot->articulation.events.push_back(event);
+    }
+    slot->event_status.reset();
+    slot->event_data1.reset();
+    slot->event_data2.reset();
 }
 
-MapArticulation slot_articulation(const XmlElement& slot, int index, QStringList* warnings)
+MapArticulation finish_slot(SlotState* slot)
 {
-    MapArticulation articulation;
-    if (const XmlElement* name_member = child(slot, "member", "name"))
-        if (const XmlElement* text = child(*name_member, "string", "s"))
-            articulation.name = text->attribute("value");
-    const QString where = row_label(index, articulation.name);
-    if (const std::optional<qint64> colour = int_value(&slot, "color"))
-        articulation.colour = QString::number(*colour);
-    if (const XmlElement* remote = object_of_class(slot, "PSlotThruTrigger", "remote")) {
-        const std::optional<qint64> key = int_value(remote, "data1");
-        const std::optional<qint64> status = int_value(remote, "status");
-        if (key && *key >= 0) {
-            MapTrigger trigger;
-            trigger.event.kind = kind_of_status(status.value_or(0x90)).value_or(EventKind::note_on);
-            trigger.event.data1 = key;
-            articulation.trigger = trigger;
-        }
+    MapArticulation articulation = std::move(slot->articulation);
+    if (slot->remote_key && *slot->remote_key >= 0) {
+        MapTrigger trigger;
+        trigger.event.kind = kind_of_status(slot->remote_status.value_or(0x90)).value_or(EventKind::note_on);
+        trigger.event.data1 = slot->remote_key;
+        articulation.trigger = trigger;
     }
-    if (const XmlElement* action = object_of_class(slot, "PSlotMidiAction", "action")) {
-        std::optional<qint64> channel = int_value(action, "channel");
-        if (channel && *channel < 0)
-            channel.reset();
-        for (const XmlElement* message : member_objects(*action, "midiMessages")) {
-            if (static_cast<int>(articulation.events.size()) >= FORMAT_MAX_EVENTS)
-                break;
-            const std::optional<qint64> status = int_value(message, "status");
-            const std::optional<EventKind> kind = status ? kind_of_status(*status) : std::nullopt;
-            if (!kind) {
-                warnings->append(where +
-                                 QStringLiteral(": an output event with status %1 is no channel message, left out")
-                                     .arg(status ? QString::number(*status) : QStringLiteral("(none)")));
-                continue;
-            }
-            MapEvent event;
-            event.kind = *kind;
-            event.data1 = int_value(message, "data1");
-            // program change and channel pressure have one data byte
-            if (*kind != EventKind::program && *kind != EventKind::aftertouch)
-                event.data2 = int_value(message, "data2");
-            event.channel = channel;
-            articulation.events.push_back(event);
-        }
-        if (articulation.events.empty() && channel) {
-            MapEvent event;
-            event.kind = EventKind::channel_only;
-            event.channel = channel;
-            articulation.events.push_back(event);
-        }
-    }
-    const std::vector<const XmlElement*> visuals = member_objects(slot, "sv");
-    if (!visuals.empty()) {
-        if (const std::optional<qint64> symbol = int_value(visuals.front(), "symbol"))
-            articulation.symbol = QString::number(*symbol);
-        if (const std::optional<qint64> group = int_value(visuals.front(), "group"))
-            articulation.group = QString::number(*group);
+    const std::optional<qint64> channel = slot->channel && *slot->channel >= 0 ? slot->channel : std::nullopt;
+    for (MapEvent& event : articulation.events)
+        event.channel = channel;
+    if (articulation.events.empty() && channel) {
+        MapEvent event;
+        event.kind = EventKind::channel_only;
+        event.channel = channel;
+        articulation.events.push_back(event);
     }
     return articulation;
 }
 
 } // namespace
 
+// The stream is read once, without building a tree: each element is recognised by the tags and names on the
+// path from its slot (or from the root), whatever the order of its siblings.
 ReadOutcome read_expression_map(const QByteArray& content)
 {
     ReadOutcome outcome;
@@ -123,69 +106,169 @@ ReadOutcome read_expression_map(const QByteArray& content)
         outcome.refusal = *refusal;
         return outcome;
     }
-    const std::optional<XmlElement> root = read_xml_tree(content, &outcome.refusal);
-    if (!root)
-        return outcome;
-    if (root->tag != QLatin1String("InstrumentMap")) {
-        outcome.refusal = QStringLiteral("the root element is <%1>, not <InstrumentMap>").arg(root->tag);
-        return outcome;
-    }
+    QXmlStreamReader reader(content);
+    std::vector<Frame> stack;
     ArticulationMap map;
     map.vocabulary = QStringLiteral("expressionmap");
-    if (const XmlElement* name = child(*root, "string", "name"))
-        map.name = name->attribute("value");
-    const std::vector<const XmlElement*> sound_slots = member_objects(*root, "slots");
-    for (const XmlElement* slot : sound_slots) {
-        if (slot->attribute("class") != QLatin1String("PSoundSlot"))
-            continue;
-        map.articulations.push_back(
-            slot_articulation(*slot, static_cast<int>(map.articulations.size()), &outcome.warnings));
+    SlotState slot;
+    int elements = 0;
+    bool root_seen = false;
+    const auto fail = [&](const QString& reason) {
+        outcome.refusal = reason;
+        outcome.maps.clear();
+        return outcome;
+    };
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return fail(
+                QStringLiteral("line %1: a document type declaration or entity is refused").arg(reader.lineNumber()));
+        if (token == QXmlStreamReader::StartElement) {
+            if (++elements > XML_MAX_ELEMENTS)
+                return fail(QStringLiteral("more than %1 elements").arg(XML_MAX_ELEMENTS));
+            if (static_cast<int>(stack.size()) >= FORMAT_MAX_DEPTH)
+                return fail(QStringLiteral("line %1: elements nested deeper than %2")
+                                .arg(reader.lineNumber())
+                                .arg(FORMAT_MAX_DEPTH));
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QStringView value = attributes.value(QLatin1String("value"));
+            if (value.size() > FORMAT_MAX_TEXT)
+                return fail(QStringLiteral("line %1: a text longer than %2 characters")
+                                .arg(reader.lineNumber())
+                                .arg(FORMAT_MAX_TEXT));
+            Frame frame{reader.name().toString(), attributes.value(QLatin1String("name")).toString(),
+                        attributes.value(QLatin1String("class")).toString()};
+            if (stack.empty()) {
+                if (frame.tag != QLatin1String("InstrumentMap"))
+                    return fail(QStringLiteral("the root element is <%1>, not <InstrumentMap>").arg(frame.tag));
+                root_seen = true;
+            }
+            stack.push_back(std::move(frame));
+            const Frame& top = stack.back();
+            if (slot.depth < 0) {
+                if (path_is(stack, 1, {{"string", "name"}}))
+                    map.name = value.toString();
+                else if (path_is(stack, 1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) &&
+                         top.cls == QLatin1String("PSoundSlot")) {
+                    if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
+                        return fail(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
+                    slot = SlotState();
+                    slot.depth = static_cast<int>(stack.size());
+                }
+                continue;
+            }
+            const size_t from = static_cast<size_t>(slot.depth);
+            if (path_is(stack, from, {{"int", "color"}}))
+                slot.articulation.colour = value.toString();
+            else if (path_is(stack, from, {{"member", "name"}, {"string", "s"}}))
+                slot.articulation.name = value.toString();
+            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "status"}}))
+                slot.remote_status = number_of(value);
+            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "data1"}}))
+                slot.remote_key = number_of(value);
+            else if (path_is(stack, from, {{"obj", "action"}, {"int", "channel"}}))
+                slot.channel = number_of(value);
+            else if (path_is(stack, from,
+                             {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+                if (top.name == QLatin1String("status"))
+                    slot.event_status = number_of(value);
+                else if (top.name == QLatin1String("data1"))
+                    slot.event_data1 = number_of(value);
+                else if (top.name == QLatin1String("data2"))
+                    slot.event_data2 = number_of(value);
+            } else if (!slot.visuals_seen &&
+                       path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+                if (top.name == QLatin1String("symbol"))
+                    slot.articulation.symbol = value.toString();
+                else if (top.name == QLatin1String("group"))
+                    slot.articulation.group = value.toString();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (slot.depth >= 0) {
+                const size_t from = static_cast<size_t>(slot.depth);
+                if (path_is(stack, from, {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}})) {
+                    const QString where = row_label(static_cast<int>(map.articulations.size()), slot.articulation.name);
+                    const int before = static_cast<int>(outcome.warnings.size());
+                    finish_event(&slot, &outcome.warnings);
+                    for (int i = before; i < outcome.warnings.size(); ++i)
+                        outcome.warnings[i].prepend(where + QStringLiteral(": "));
+                } else if (path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
+                    slot.visuals_seen = true;
+                } else if (stack.size() == from) {
+                    map.articulations.push_back(finish_slot(&slot));
+                    slot.depth = -1;
+                }
+            }
+            stack.pop_back();
+        }
     }
+    if (reader.hasError())
+        return fail(QStringLiteral("not well-formed XML: line %1, column %2: %3")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString()));
+    if (!root_seen)
+        return fail(QStringLiteral("no XML element"));
     outcome.maps.push_back(std::move(map));
     return outcome;
 }
 
 namespace {
 
+// Writes the XML text directly, two spaces of indent per level: the stream writer's many small writes cost
+// more than the rest of a conversion of a large map.
 class ExpressionMapWriter {
 public:
-    explicit ExpressionMapWriter(QByteArray* bytes) : xml(bytes)
+    explicit ExpressionMapWriter(QByteArray* bytes) : out(bytes) {}
+
+    void start_document() { out->append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"); }
+
+    // <tag a="b" ...>, or <tag .../> when `empty`
+    void element(const char* tag, std::initializer_list<std::pair<const char*, QString>> attributes, bool empty)
     {
-        xml.setAutoFormatting(true);
-        xml.setAutoFormattingIndent(2);
+        out->append(depth * 2, ' ').append('<').append(tag);
+        for (const auto& [key, value] : attributes)
+            out->append(' ').append(key).append("=\"").append(escaped(value)).append('"');
+        out->append(empty ? " />\n" : ">\n");
+        if (!empty)
+            open_tags.push_back(tag);
+        depth += empty ? 0 : 1;
     }
 
     void typed(const char* tag, const char* name, const QString& value, bool wide = false)
     {
-        xml.writeEmptyElement(QLatin1String(tag));
-        xml.writeAttribute(QStringLiteral("name"), QLatin1String(name));
-        xml.writeAttribute(QStringLiteral("value"), value);
         if (wide)
-            xml.writeAttribute(QStringLiteral("wide"), QStringLiteral("true"));
+            element(tag, {{"name", QLatin1String(name)}, {"value", value}, {"wide", QStringLiteral("true")}}, true);
+        else
+            element(tag, {{"name", QLatin1String(name)}, {"value", value}}, true);
     }
     void integer(const char* name, qint64 value) { typed("int", name, QString::number(value)); }
 
     void open_object(const char* class_name, const char* name = nullptr)
     {
-        xml.writeStartElement(QStringLiteral("obj"));
-        xml.writeAttribute(QStringLiteral("class"), QLatin1String(class_name));
         if (name)
-            xml.writeAttribute(QStringLiteral("name"), QLatin1String(name));
-        xml.writeAttribute(QStringLiteral("ID"), QString::number(next_id++));
+            element("obj",
+                    {{"class", QLatin1String(class_name)},
+                     {"name", QLatin1String(name)},
+                     {"ID", QString::number(next_id++)}},
+                    false);
+        else
+            element("obj", {{"class", QLatin1String(class_name)}, {"ID", QString::number(next_id++)}}, false);
     }
+    void open_member(const char* member) { element("member", {{"name", QLatin1String(member)}}, false); }
     void open_list(const char* member, int ownership)
     {
-        xml.writeStartElement(QStringLiteral("member"));
-        xml.writeAttribute(QStringLiteral("name"), QLatin1String(member));
+        open_member(member);
         integer("ownership", ownership);
-        xml.writeStartElement(QStringLiteral("list"));
-        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("obj"));
-        xml.writeAttribute(QStringLiteral("type"), QStringLiteral("obj"));
+        element("list", {{"name", QStringLiteral("obj")}, {"type", QStringLiteral("obj")}}, false);
     }
     void close(int count = 1)
     {
-        for (int i = 0; i < count; ++i)
-            xml.writeEndElement();
+        for (int i = 0; i < count && !open_tags.empty(); ++i) {
+            --depth;
+            out->append(depth * 2, ' ').append("</").append(open_tags.back()).append(">\n");
+            open_tags.pop_back();
+        }
     }
 
     void visuals(const MapArticulation& articulation)
@@ -209,9 +292,52 @@ public:
         integer("maxPitch", 127);
     }
 
-    QXmlStreamWriter xml;
+    // An attribute value: markup characters as entities, tab and line breaks as character references (so
+    // they survive the reader's normalisation of attribute values); other control characters have no XML
+    // form and are left out.
+    QByteArray escaped(const QString& text)
+    {
+        QString out_text;
+        out_text.reserve(text.size());
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case '&':
+                out_text.append(QLatin1String("&amp;"));
+                break;
+            case '<':
+                out_text.append(QLatin1String("&lt;"));
+                break;
+            case '>':
+                out_text.append(QLatin1String("&gt;"));
+                break;
+            case '"':
+                out_text.append(QLatin1String("&quot;"));
+                break;
+            case '\t':
+                out_text.append(QLatin1String("&#9;"));
+                break;
+            case '\n':
+                out_text.append(QLatin1String("&#10;"));
+                break;
+            case '\r':
+                out_text.append(QLatin1String("&#13;"));
+                break;
+            default:
+                if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+                    dropped_control = true;
+                else
+                    out_text.append(c);
+            }
+        }
+        return out_text.toUtf8();
+    }
+
+    QByteArray* out;
+    int depth = 0;
+    std::vector<const char*> open_tags;
     qint64 next_id = 1000001;
     bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
+    bool dropped_control = false;
 };
 
 bool small_number(const QString& text, qint64 low, qint64 high)
@@ -229,11 +355,11 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
     WriteOutcome outcome;
     LossReport losses;
     ExpressionMapWriter out(&outcome.bytes);
-    out.xml.writeStartDocument();
-    out.xml.writeStartElement(QStringLiteral("InstrumentMap"));
+    outcome.bytes.reserve(static_cast<int>(map.articulations.size()) * 3000 + 1000);
+    out.start_document();
+    out.element("InstrumentMap", {}, false);
     out.typed("string", "name", map.name.isEmpty() ? options.file_name : map.name, true);
-    out.xml.writeStartElement(QStringLiteral("member"));
-    out.xml.writeAttribute(QStringLiteral("name"), QStringLiteral("controller"));
+    out.open_member("controller");
     out.integer("ownership", 1);
     out.close();
     const bool own_words = map.vocabulary == QLatin1String("expressionmap");
@@ -326,8 +452,7 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
             out.close();
         }
         out.close(3);
-        out.xml.writeStartElement(QStringLiteral("member"));
-        out.xml.writeAttribute(QStringLiteral("name"), QStringLiteral("name"));
+        out.open_member("name");
         out.typed("string", "s", articulation.name, true);
         out.close();
         out.open_list("sv", 2);
@@ -335,8 +460,9 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         out.close(2);
         out.close();
     }
-    out.close(2);
-    out.xml.writeEndDocument();
+    out.close(3);
+    if (out.dropped_control)
+        losses.map_line(QStringLiteral("a control character in a text has no XML form, left out"));
     outcome.losses = losses.lines();
     return outcome;
 }

@@ -7,10 +7,34 @@
 
 namespace velmora::formats {
 
+namespace {
+
+// The text of a name, shared with earlier equal names: the map formats repeat a handful of tags and
+// attribute names hundreds of thousands of times.
+class NameCache {
+public:
+    QString operator()(QStringView name)
+    {
+        for (const QString& known : names)
+            if (known == name)
+                return known;
+        QString text = name.toString();
+        if (names.size() < 64)
+            names.append(text);
+        return text;
+    }
+
+private:
+    QStringList names;
+};
+
+} // namespace
+
 std::optional<XmlElement> read_xml_tree(const QByteArray& content, QString* reason)
 {
     QXmlStreamReader reader(content);
     std::vector<XmlElement> stack;
+    NameCache cached;
     std::optional<XmlElement> root;
     int elements = 0;
     while (!reader.atEnd()) {
@@ -32,15 +56,18 @@ std::optional<XmlElement> read_xml_tree(const QByteArray& content, QString* reas
                 return std::nullopt;
             }
             XmlElement element;
-            element.tag = reader.name().toString();
-            element.attributes = reader.attributes();
-            for (const QXmlStreamAttribute& attribute : element.attributes)
+            element.tag = cached(reader.name());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            element.attributes.reserve(static_cast<size_t>(attributes.size()));
+            for (const QXmlStreamAttribute& attribute : attributes) {
+                element.attributes.emplace_back(cached(attribute.name()), attribute.value().toString());
                 if (attribute.value().size() > FORMAT_MAX_TEXT) {
                     *reason = QStringLiteral("line %1: a text longer than %2 characters")
                                   .arg(reader.lineNumber())
                                   .arg(FORMAT_MAX_TEXT);
                     return std::nullopt;
                 }
+            }
             stack.push_back(std::move(element));
         } else if (token == QXmlStreamReader::EndElement) {
             XmlElement done = std::move(stack.back());

@@ -5,21 +5,34 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QXmlStreamAttributes>
 
-#include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
 namespace velmora::formats {
 
+// An element: its tag, its attributes as plain texts (the stream reader's own attribute type keeps the
+// reader's buffers alive) and its children.
 struct XmlElement {
     QString tag;
-    QXmlStreamAttributes attributes;
+    std::vector<std::pair<QString, QString>> attributes;
     std::vector<XmlElement> children;
 
-    QString attribute(const char* name) const { return attributes.value(QLatin1String(name)).toString(); }
-    bool has(const char* name) const { return attributes.hasAttribute(QLatin1String(name)); }
+    QString attribute(const char* name) const
+    {
+        for (const auto& [key, value] : attributes)
+            if (key == QLatin1String(name))
+                return value;
+        return QString();
+    }
+    bool has(const char* name) const
+    {
+        for (const auto& attribute : attributes)
+            if (attribute.first == QLatin1String(name))
+                return true;
+        return false;
+    }
 };
 
 inline constexpr int XML_MAX_ELEMENTS = 1000000;

@@ -361,7 +361,8 @@ void TestMapFormats::writers_follow_the_host_layouts()
     const ArticulationMap map = sample_map();
     const QByteArray expression = write_as("expressionmap", map).bytes;
     for (const char* part :
-         {"<InstrumentMap>", "<string name=\"name\" value=\"Strings \xe5\xbc\xa6 &amp; &quot;A&quot;\" wide=\"true\" />",
+         {"<InstrumentMap>",
+          "<string name=\"name\" value=\"Strings \xe5\xbc\xa6 &amp; &quot;A&quot;\" wide=\"true\" />",
           "<member name=\"slotvisuals\">", "<obj class=\"PSoundSlot\"",
           "<obj class=\"PSlotThruTrigger\" name=\"remote\"", "<int name=\"data1\" value=\"36\" />",
           "<obj class=\"POutputEvent\"", "<int name=\"status\" value=\"192\" />", "<member name=\"sv\">"})

@@ -113,7 +113,7 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
         << QStringList{"articulation number dropped (1 articulation)"};
     QTest::newRow("bank by name to expression map")
         << QStringList{"lib.reabank", "--map", "Winds", "-o", "out.expressionmap"} << 0
-        << QByteArray("<string name=\"s\" value=\"Flute\" wide=\"true\"/>")
+        << QByteArray("<string name=\"s\" value=\"Flute\" wide=\"true\" />")
         << QStringList{"articulation number dropped (1 articulation)",
                        "note without a velocity, written with 100 (1 articulation)"};
     QTest::newRow("a repeated name needs its position")

@@ -354,6 +354,10 @@ void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()
     const WriteOutcome repeated = write_as("reabank", map);
     QCOMPARE(repeated.losses, (QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's",
                                            "input trigger dropped (1 articulation)"}));
+    // a set keeps it too, with the same line
+    QCOMPARE(write_as("plist", map).losses, QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's"});
+    QVERIFY(write_as("plist", map)
+                .bytes.contains("<integer>1</integer>\n\t\t\t<key>ID</key>\n\t\t\t<integer>1002</integer>"));
 }
 
 void TestMapFormats::writers_follow_the_host_layouts()

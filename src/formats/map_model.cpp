@@ -1,6 +1,8 @@
 // The articulation map and what every reader and writer shares.
 #include "map_model.h"
 
+#include <QHash>
+
 namespace velmora::formats {
 
 bool MapEvent::operator==(const MapEvent& other) const
@@ -167,6 +169,22 @@ FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, Lo
         losses->row(row, name, QStringLiteral("controller without a value, written as 0"));
     }
     return bytes;
+}
+
+void report_repeated_numbers(const ArticulationMap& map, const std::vector<std::optional<qint64>>& numbers,
+                             LossReport* losses)
+{
+    QHash<qint64, int> first;
+    for (size_t i = 0; i < numbers.size() && i < map.articulations.size(); ++i) {
+        if (!numbers[i])
+            continue;
+        const auto seen = first.constFind(*numbers[i]);
+        if (seen != first.constEnd())
+            losses->row(static_cast<int>(i), map.articulations[i].name,
+                        QStringLiteral("number %1 repeats row %2's").arg(*numbers[i]).arg(*seen + 1));
+        else
+            first.insert(*numbers[i], static_cast<int>(i));
+    }
 }
 
 std::optional<QString> program_numbers(const ArticulationMap& map, bool renumber,

@@ -140,6 +140,11 @@ struct FilledBytes {
 };
 FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses);
 
+// A line for every articulation whose number repeats an earlier one's ("number 3 repeats row 1's"): the
+// number is kept as it is.
+void report_repeated_numbers(const ArticulationMap& map, const std::vector<std::optional<qint64>>& numbers,
+                             LossReport* losses);
+
 // Checks a number against 0-127 for a target that stores it as a MIDI value; with `renumber` the
 // articulations' numbers are replaced by their positions from 1. Gives the reason of a failed conversion.
 std::optional<QString> program_numbers(const ArticulationMap& map, bool renumber,

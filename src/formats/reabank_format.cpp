@@ -264,7 +264,7 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
     text += QStringLiteral("Bank * * ") +
             QString(name).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
             QLatin1Char('\n');
-    QHash<qint64, int> seen;
+    report_repeated_numbers(map, numbers, &losses);
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
@@ -279,11 +279,6 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
                 row_label(row, articulation.name) + QStringLiteral(": number %1 is outside 0-127").arg(*numbers[i]);
             return outcome;
         }
-        if (seen.contains(*numbers[i]))
-            losses.row(row, articulation.name,
-                       QStringLiteral("number %1 repeats row %2's").arg(*numbers[i]).arg(seen.value(*numbers[i]) + 1));
-        else
-            seen.insert(*numbers[i], row);
         QStringList annotations;
         const bool own_words = map.vocabulary == QLatin1String("reabank");
         const std::pair<const char*, const QString*> words[] = {{"c=", &articulation.colour},

@@ -167,6 +167,12 @@ PlistValue set_document(const ArticulationMap& map, const WriteOptions& options,
     PlistValue articulations = PlistValue::make_array();
     PlistValue switches = PlistValue::make_array();
     articulations.reserve(static_cast<int>(map.articulations.size()));
+    std::vector<std::optional<qint64>> numbers;
+    numbers.reserve(map.articulations.size());
+    for (size_t i = 0; i < map.articulations.size(); ++i)
+        numbers.push_back(options.renumber ? std::optional<qint64>(static_cast<qint64>(i) + 1)
+                                           : map.articulations[i].number);
+    report_repeated_numbers(map, numbers, losses);
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& source = map.articulations[i];
         const int row = static_cast<int>(i);

@@ -293,7 +293,9 @@ void TestCliOutput::output_target()
     const struct stat before = stat_of(path);
     const struct stat link_before = stat_of(path, false);
 
-    const Run run = run_cli({QStringLiteral("convert"), input, QStringLiteral("-o"), path}, prefix);
+    // convert writes the maps of a file into a folder it is given, so a folder is tried with export
+    const QString command = target == QLatin1String("folder") ? QStringLiteral("export") : QStringLiteral("convert");
+    const Run run = run_cli({command, input, QStringLiteral("-o"), path}, prefix);
     QByteArray received;
     if (reader >= 0) {
         char buffer[65536];

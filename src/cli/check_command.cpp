@@ -11,6 +11,8 @@
 #include "check_walk.h"
 #include "cli_help.h"
 #include "cli_io.h"
+#include "map_input.h"
+
 #include "files/set_check.h"
 #include "plist/short_text.h"
 
@@ -309,10 +311,11 @@ bool is_json_document(const QByteArray& content)
     return error.error == QJsonParseError::NoError;
 }
 
-// Checks one set's content: the chosen rules' problems, each placed in the file where it can be.
-void check_content(const QByteArray& content, const QSet<QString>& rules, CheckedFile& file)
+// Checks one file's content (a set, or a map of another format read by its extension): the chosen rules'
+// problems, each placed in a set's file where it can be.
+void check_content(const QString& path, const QByteArray& content, const QSet<QString>& rules, CheckedFile& file)
 {
-    const SetCheck check = check_set_content(content);
+    const SetCheck check = check_map_content(path, content);
     file.articulations = check.articulations;
     file.switches = check.switches;
     for (const SetProblem& p : check.problems) {
@@ -321,7 +324,7 @@ void check_content(const QByteArray& content, const QSet<QString>& rules, Checke
         Finding f{p.rule, p.severity, p.articulation, p.switch_index, QString(), p.message};
         if (p.articulation >= 0 && static_cast<size_t>(p.articulation) < check.row_names.size())
             f.row_name = short_text(check.row_names[static_cast<size_t>(p.articulation)]);
-        if (p.rule == QLatin1String("unreadable")) {
+        if (p.rule == QLatin1String("unreadable") && is_set_path(path)) {
             if (const std::optional<XmlFault> fault = find_xml_fault(content)) {
                 // the editor's own reason stays; the parser's is added where it says more
                 const QString reason =
@@ -335,7 +338,8 @@ void check_content(const QByteArray& content, const QSet<QString>& rules, Checke
         }
         file.findings.push_back(f);
     }
-    locate_findings(content, file.findings);
+    if (is_set_path(path))
+        locate_findings(content, file.findings);
 }
 
 QByteArray written(Format format, const CheckReport& report, const ReportOptions& options)
@@ -363,7 +367,7 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
         const std::optional<QByteArray> content = standard_input(&file.reason);
         file.opened = content.has_value();
         if (content)
-            check_content(*content, settings.rules, file);
+            check_content(QStringLiteral("-"), *content, settings.rules, file);
         else
             print_error(QStringLiteral("-: ") + file.reason);
         report.files.push_back(file);
@@ -388,7 +392,7 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
         file.opened = content.has_value();
         ok = ok && file.opened;
         if (content)
-            check_content(*content, settings.rules, file);
+            check_content(QFile::decodeName(each.native), *content, settings.rules, file);
         report.files.push_back(file);
     }
     return ok;

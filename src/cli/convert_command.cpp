@@ -1,14 +1,19 @@
-// velmora-cli convert: a property list the editor reads, written as XML by the editor's writer; with
-// --as-saved, the bytes the editor's Save would write for the set instead.
+// velmora-cli convert: an articulation map from one format to another, the formats looked up in the table of
+// map formats. A set to a set stays the property list written as XML by the editor's writer; with --as-saved,
+// the bytes the editor's Save would write for the set instead.
 #include "convert_command.h"
 
 #include "cli_help.h"
 #include "cli_io.h"
 #include "files/articulation_set.h"
+#include "formats/format_table.h"
 #include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 #include <cstdio>
@@ -18,32 +23,55 @@ namespace velmora::cli {
 namespace {
 
 const char HELP[] =
-    "Usage: velmora-cli convert IN [-o OUT] [--as-saved]\n"
+    "Usage: velmora-cli convert IN -o OUT [--from FORMAT] [--to FORMAT] [--map NAME|POSITION] [--strict]\n"
+    "                           [--renumber] [--as-saved]\n"
     "\n"
-    "Writes the property list IN (XML or binary, as the editor reads it) as an XML property list in the\n"
-    "layout of the editor's files: every key, text, integer, real, boolean, date and data kept, keys sorted.\n"
-    "A uid value, or a text holding a control character other than tab, line feed and carriage return,\n"
-    "has no XML form: IN is then refused. XML cannot carry a carriage return in a text nor a fraction of\n"
-    "a second in a date: those are written as a line feed and to the whole second, with a warning.\n"
+    "Converts an articulation map between formats, chosen by the files' extensions (--from and --to\n"
+    "override them): plist (.plist), expressionmap (.expressionmap), keyswitch (.keyswitch), artmap\n"
+    "(.artmap), reabank (.reabank; a .txt bank with --from reabank), and the editor's table as\n"
+    "'velmora-cli export' writes it: csv (.csv), tsv (.tsv), json (.json), markdown (.md).\n"
     "\n"
-    "With --as-saved, writes instead exactly the bytes the editor's Save would write for the set, under\n"
-    "OUT's file name (IN's file name when writing to standard output): compare them with IN to see what a\n"
-    "save would change before saving.\n"
+    "Every conversion prints to standard error, one line each, what the target format cannot hold, and\n"
+    "what the source said in a way worth knowing; the file is written all the same.\n"
+    "\n"
+    "A file holding several maps (banks, key-switch folders, articulation-map lists) converts the one\n"
+    "chosen with --map, or every map when OUT is a folder (an existing folder, or a path ending in \"/\"),\n"
+    "one file per map named after it (a repeated name as \"NAME (2)\"). 'velmora-cli maps IN' lists them.\n"
+    "\n"
+    "A set to a set writes the property list IN (XML or binary) as an XML property list in the layout of\n"
+    "the editor's files: every key, text, integer, real, boolean, date and data kept, keys sorted. A uid\n"
+    "value, or a text holding a control character other than tab, line feed and carriage return, has no\n"
+    "XML form: IN is then refused. XML cannot carry a carriage return in a text nor a fraction of a second\n"
+    "in a date: those are written as a line feed and to the whole second, with a warning.\n"
+    "\n"
+    "With --as-saved, writes instead exactly the bytes the editor's Save would write for the set (of IN,\n"
+    "or of the set IN converts to), under OUT's file name (IN's file name when writing to standard\n"
+    "output): compare them with IN to see what a save would change before saving.\n"
     "\n"
     "Options:\n"
-    "  -o, --output OUT  write to OUT instead of standard output (\"-\" is standard output); OUT is\n"
-    "                    replaced only once the whole text was written\n"
-    "      --as-saved    write what the editor's Save would write\n"
-    "  -h, --help        show this help\n"
+    "  -o, --output OUT        write to OUT instead of standard output (\"-\" is standard output); OUT is\n"
+    "                          replaced only once the whole text was written\n"
+    "      --from FORMAT       read IN as FORMAT\n"
+    "      --to FORMAT         write FORMAT (without it and without OUT's extension: plist)\n"
+    "      --map NAME|POSITION the map to convert, by its name or its position from 1\n"
+    "      --strict            fail (exit 1, nothing written) when anything would be lost\n"
+    "      --renumber          number the articulations 1, 2, 3... (a bank's program numbers are 0-127)\n"
+    "      --as-saved          write what the editor's Save would write\n"
+    "  -h, --help              show this help\n"
     "\n"
-    "Exit status: 0 written; 1 IN is not a property list the editor reads (with --as-saved: not a set\n"
-    "the editor loads, or one its Save refuses), the reason on standard error; 2 a usage error, or a\n"
-    "path that cannot be opened or written.\n";
+    "Exit status: 0 written; 1 IN is refused (its reason on standard error), a map cannot be written in\n"
+    "the target format, or --strict met a loss; 2 a usage error, or a path that cannot be opened or\n"
+    "written.\n";
 
 struct ConvertOptions {
     QString input;
     QString output;
     bool as_saved = false;
+    QString from;
+    QString to;
+    QString map;
+    bool strict = false;
+    bool renumber = false;
 };
 
 // Reads the command line; gives nullopt with `status` set when the command is done (help) or wrong.
@@ -52,8 +80,13 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT"));
     const QCommandLineOption as_saved(QStringLiteral("as-saved"));
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("MAP"));
+    const QCommandLineOption strict(QStringLiteral("strict"));
+    const QCommandLineOption renumber(QStringLiteral("renumber"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({output, as_saved, help});
+    parser.addOptions({output, as_saved, from, to, map, strict, renumber, help});
     QString fault;
     if (!parser.parse(QStringList(QStringLiteral("velmora-cli convert")) + arguments))
         fault = cli_message(parser.errorText());
@@ -64,13 +97,25 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
     } else if (parser.positionalArguments().size() != 1)
         fault = parser.positionalArguments().isEmpty() ? QStringLiteral("no input file given")
                                                        : QStringLiteral("give one input file");
+    for (const QCommandLineOption* option : {&from, &to})
+        if (fault.isEmpty() && parser.isSet(*option) && !formats::format_named(parser.value(*option)))
+            fault = QStringLiteral("unknown format '%1' (%2)").arg(parser.value(*option), formats::format_names());
     if (!fault.isEmpty()) {
         print_error(QStringLiteral("convert: ") + fault);
         print_help_hint(QStringLiteral("convert"));
         *status = EXIT_USAGE;
         return std::nullopt;
     }
-    return ConvertOptions{parser.positionalArguments().first(), parser.value(output), parser.isSet(as_saved)};
+    ConvertOptions options;
+    options.input = parser.positionalArguments().first();
+    options.output = parser.value(output);
+    options.as_saved = parser.isSet(as_saved);
+    options.from = parser.value(from);
+    options.to = parser.value(to);
+    options.map = parser.value(map);
+    options.strict = parser.isSet(strict);
+    options.renumber = parser.isSet(renumber);
+    return options;
 }
 
 // Looks for what the XML text cannot carry whole: a carriage return in a key or text, a date with a fraction
@@ -157,6 +202,149 @@ std::optional<QByteArray> converted_bytes(const QString& input, const QByteArray
     return bytes;
 }
 
+// Writes the lines of a conversion's losses and warnings; gives how many there were.
+int report(const QString& input, const QString& prefix, const QStringList& lines)
+{
+    for (const QString& line : lines)
+        print_error(input + QStringLiteral(": warning: ") + prefix + line);
+    return static_cast<int>(lines.size());
+}
+
+// The maps chosen by --map: the one of that name (a repeated name must be given by position) or position.
+std::optional<std::vector<int>> chosen_maps(const std::vector<formats::ArticulationMap>& maps, const QString& choice,
+                                            bool every, QString* fault)
+{
+    const int count = static_cast<int>(maps.size());
+    if (choice.isEmpty()) {
+        if (count == 1 || (every && count > 0)) {
+            std::vector<int> all(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                all[static_cast<size_t>(i)] = i;
+            return all;
+        }
+        *fault = count == 0 ? QStringLiteral("the file holds no map")
+                            : QStringLiteral("the file holds %1 maps: choose one with --map NAME or POSITION, or "
+                                             "give a folder as OUT ('velmora-cli maps' lists them)")
+                                  .arg(count);
+        return std::nullopt;
+    }
+    std::vector<int> named;
+    for (int i = 0; i < count; ++i)
+        if (maps[static_cast<size_t>(i)].name == choice)
+            named.push_back(i);
+    if (named.size() == 1)
+        return named;
+    bool is_number = false;
+    const int position = choice.toInt(&is_number);
+    if (is_number && position >= 1 && position <= count)
+        return std::vector<int>{position - 1};
+    *fault = named.size() > 1
+                 ? QStringLiteral("%1 maps are named \"%2\": give the position").arg(named.size()).arg(choice)
+                 : QStringLiteral("no map is named \"%1\" and it is no position 1-%2").arg(choice).arg(count);
+    return std::nullopt;
+}
+
+// A file name for a map in a folder: its name with characters no file system takes replaced by "_".
+QString map_file_stem(const QString& name, int position)
+{
+    QString stem = name.trimmed();
+    for (QChar& c : stem)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    if (stem.isEmpty() || stem == QLatin1String(".") || stem == QLatin1String(".."))
+        stem = QStringLiteral("map %1").arg(position);
+    return stem;
+}
+
+// Converts between map formats; today's set-to-set convert is run_set_convert.
+int run_map_convert(const ConvertOptions& options, const QByteArray& content, const formats::MapFormat& from,
+                    const formats::MapFormat& to, bool folder)
+{
+    const formats::ReadOutcome read = from.read(content);
+    if (!read.ok()) {
+        print_error(options.input + QStringLiteral(": ") + read.refusal);
+        return EXIT_FOUND;
+    }
+    QString fault;
+    const std::optional<std::vector<int>> chosen = chosen_maps(read.maps, options.map, folder, &fault);
+    if (!chosen) {
+        print_error(options.input + QStringLiteral(": ") + fault);
+        return EXIT_USAGE;
+    }
+    int lines = report(options.input, QString(), read.warnings);
+    const bool to_stdout = !folder && (options.output.isEmpty() || options.output == QLatin1String("-"));
+    std::vector<std::pair<QString, QByteArray>> files;
+    QHash<QString, int> used;
+    for (const int index : *chosen) {
+        const formats::ArticulationMap& map = read.maps[static_cast<size_t>(index)];
+        QString path = options.output;
+        if (folder) {
+            const QString stem = map_file_stem(map.name, index + 1);
+            const int seen = ++used[stem.toLower()];
+            const QString name = (seen > 1 ? QStringLiteral("%1 (%2)").arg(stem).arg(seen) : stem) + QLatin1Char('.') +
+                                 to.extensions.first();
+            path = QDir(options.output).filePath(name);
+        }
+        formats::WriteOptions write_options;
+        write_options.file_name = file_name_of(to_stdout ? options.input : path);
+        write_options.renumber = options.renumber;
+        const formats::WriteOutcome written = to.write(map, write_options);
+        const QString prefix =
+            chosen->size() > 1 ? QStringLiteral("map %1 \"%2\": ").arg(index + 1).arg(map.name) : QString();
+        if (!written.ok()) {
+            print_error(options.input + QStringLiteral(": ") + prefix + written.refusal);
+            return EXIT_FOUND;
+        }
+        lines += report(options.input, prefix, written.losses);
+        QByteArray bytes = written.bytes;
+        if (options.as_saved) {
+            QString message;
+            const std::optional<QByteArray> saved = saved_bytes(bytes, write_options.file_name, &message);
+            if (!saved) {
+                print_error(options.input + QStringLiteral(": ") + prefix + message);
+                return EXIT_FOUND;
+            }
+            bytes = *saved;
+        }
+        files.emplace_back(path, bytes);
+    }
+    if (options.strict && lines > 0) {
+        print_error(options.input + QStringLiteral(": --strict: nothing written"));
+        return EXIT_FOUND;
+    }
+    if (folder && !QDir().mkpath(options.output)) {
+        print_error(options.output + QStringLiteral(": cannot create the folder"));
+        return EXIT_USAGE;
+    }
+    for (const auto& [path, bytes] : files) {
+        QString reason;
+        if (!write_output(folder ? path : options.output, bytes, &reason)) {
+            print_error((to_stdout ? QStringLiteral("standard output") : path) + QStringLiteral(": ") + reason);
+            return EXIT_USAGE;
+        }
+    }
+    return EXIT_DONE;
+}
+
+int run_set_convert(const ConvertOptions& options, const QByteArray& content)
+{
+    const bool to_stdout = options.output.isEmpty() || options.output == QLatin1String("-");
+    const QString file_name = file_name_of(to_stdout ? options.input : options.output);
+    QString message;
+    const std::optional<QByteArray> bytes = options.as_saved ? saved_bytes(content, file_name, &message)
+                                                             : converted_bytes(options.input, content, &message);
+    if (!bytes) {
+        print_error(options.input + QStringLiteral(": ") + message);
+        return EXIT_FOUND;
+    }
+    QString reason;
+    if (!write_output(options.output, *bytes, &reason)) {
+        print_error((to_stdout ? QStringLiteral("standard output") : options.output) + QStringLiteral(": ") + reason);
+        return EXIT_USAGE;
+    }
+    return EXIT_DONE;
+}
+
 } // namespace
 
 int run_convert(const QStringList& arguments)
@@ -165,24 +353,39 @@ int run_convert(const QStringList& arguments)
     const std::optional<ConvertOptions> options = parse_options(arguments, &status);
     if (!options)
         return status;
+    const formats::MapFormat* from =
+        options->from.isEmpty() ? formats::format_of_path(options->input) : formats::format_named(options->from);
+    const bool folder = !options->output.isEmpty() &&
+                        (options->output.endsWith(QLatin1Char('/')) || QFileInfo(options->output).isDir());
+    const formats::MapFormat* to = !options->to.isEmpty() ? formats::format_named(options->to)
+                                   : folder || options->output.isEmpty() || options->output == QLatin1String("-")
+                                       ? nullptr
+                                       : formats::format_of_path(options->output);
+    const formats::MapFormat* set = &formats::map_formats().front();
+    // without a known extension the input is a set, as convert has always read it
+    if (!from && options->from.isEmpty())
+        from = set;
+    // a set written under a name no format claims (Strings.xml, /dev/null) stays a set, as convert has always
+    // written it
+    if (!to && (options->to.isEmpty() &&
+                (folder || from == set || options->output.isEmpty() || options->output == QLatin1String("-") ||
+                 QFileInfo(options->output).suffix().isEmpty())))
+        to = folder ? from : set;
+    if (!to) {
+        print_error(QStringLiteral("convert: cannot tell the format of '%1' from its extension: give --to (%2)")
+                        .arg(options->output, formats::format_names()));
+        return EXIT_USAGE;
+    }
+    if (options->as_saved && to != set) {
+        print_error(QStringLiteral("convert: --as-saved writes a set: give OUT a .plist name or --to plist"));
+        return EXIT_USAGE;
+    }
     const std::optional<QByteArray> content = read_input(options->input);
     if (!content)
         return EXIT_USAGE;
-    const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");
-    const QString file_name = file_name_of(to_stdout ? options->input : options->output);
-    QString message;
-    const std::optional<QByteArray> bytes = options->as_saved ? saved_bytes(*content, file_name, &message)
-                                                              : converted_bytes(options->input, *content, &message);
-    if (!bytes) {
-        print_error(options->input + QStringLiteral(": ") + message);
-        return EXIT_FOUND;
-    }
-    QString reason;
-    if (!write_output(options->output, *bytes, &reason)) {
-        print_error((to_stdout ? QStringLiteral("standard output") : options->output) + QStringLiteral(": ") + reason);
-        return EXIT_USAGE;
-    }
-    return EXIT_DONE;
+    if (from == set && to == set && !folder)
+        return run_set_convert(*options, *content);
+    return run_map_convert(*options, *content, *from, *to, folder);
 }
 
 } // namespace velmora::cli

@@ -3,6 +3,7 @@
 
 #include "cli_help.h"
 #include "cli_io.h"
+#include "map_input.h"
 #include "files/articulation_set.h"
 #include "table/columns.h"
 
@@ -277,9 +278,10 @@ int run_export(const QStringList& arguments)
     const std::optional<ExportOptions> options = parse_options(arguments, &status);
     if (!options)
         return status;
-    const std::optional<QByteArray> content = read_input(options->input);
+    int refused = EXIT_USAGE;
+    const std::optional<QByteArray> content = read_input_as_set(options->input, &refused);
     if (!content)
-        return EXIT_USAGE;
+        return refused;
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
         print_error(options->input + QStringLiteral(": ") + read.message);

@@ -3,6 +3,7 @@
 
 #include "cli_help.h"
 #include "cli_io.h"
+#include "map_input.h"
 
 #include "files/articulation_set.h"
 #include "keymap/keymap_html.h"
@@ -159,9 +160,10 @@ int run_keymap(const QStringList& arguments)
     const std::optional<KeymapRequest> request = parse_request(arguments, &exit);
     if (!request)
         return exit;
-    const std::optional<QByteArray> content = read_input(request->input);
+    int refused = EXIT_USAGE;
+    const std::optional<QByteArray> content = read_input_as_set(request->input, &refused);
     if (!content)
-        return EXIT_USAGE;
+        return refused;
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
         print_error(QStringLiteral("%1: %2").arg(request->input, read.message));

@@ -6,6 +6,8 @@
 #include "convert_command.h"
 #include "export_command.h"
 #include "keymap_command.h"
+#include "maps_command.h"
+
 #include "base/platform_files.h"
 
 #include <QCoreApplication>
@@ -22,9 +24,10 @@ const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
                      "\n"
                      "Commands:\n"
                      "  check    report the problems of sets, each with its rule name\n"
-                     "  convert  write a set as an XML property list\n"
+                     "  convert  convert a map between sets, other hosts' maps and tables\n"
                      "  export   write the table of a set as CSV, TSV, JSON or Markdown\n"
                      "  keymap   draw the keyswitches and switches of a set on a keyboard\n"
+                     "  maps     list the maps a file holds\n"
                      "\n"
                      "Run 'velmora-cli COMMAND --help' or 'velmora-cli help COMMAND' for a command's options.\n"
                      "  -h, --help     show this help\n"
@@ -59,8 +62,11 @@ int run(QStringList arguments)
         return velmora::cli::run_export(arguments);
     if (command == QLatin1String("keymap"))
         return velmora::cli::run_keymap(arguments);
+    if (command == QLatin1String("maps"))
+        return velmora::cli::run_maps(arguments);
     const QString near = velmora::cli::nearest_word(command, {QStringLiteral("check"), QStringLiteral("convert"),
-                                                              QStringLiteral("export"), QStringLiteral("keymap")});
+                                                              QStringLiteral("export"), QStringLiteral("keymap"),
+                                                              QStringLiteral("maps")});
     velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command) +
                               (near.isEmpty() ? QString() : QStringLiteral(" (did you mean '%1'?)").arg(near)));
     velmora::cli::print_help_hint(QString());

@@ -1,0 +1,470 @@
+// Expression maps. Everything is a typed element (int, float, string with "name" and "value") inside "obj"
+// elements with a class; lists are "member" elements holding a "list" of objects. Elements are found by
+// name, never by position: the host and the generators order them differently.
+#include "expression_map.h"
+
+#include "xml_tree.h"
+
+#include <QXmlStreamReader>
+
+namespace velmora::formats {
+
+namespace {
+
+// One open element of the stream: its tag and the "name" and "class" attributes the format addresses by.
+struct Frame {
+    QString tag;
+    QString name;
+    QString cls;
+};
+
+// The slot being read: where it opened, and what was met inside it so far.
+struct SlotState {
+    int depth = -1; // stack size of the PSoundSlot element
+    MapArticulation articulation;
+    std::optional<qint64> remote_status;
+    std::optional<qint64> remote_key;
+    std::optional<qint64> channel;
+    bool visuals_seen = false;
+    std::optional<qint64> event_status;
+    std::optional<qint64> event_data1;
+    std::optional<qint64> event_data2;
+};
+
+std::optional<qint64> number_of(QStringView text)
+{
+    bool ok = false;
+    const qint64 value = text.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Whether the frames from `from` on have these tags and names ("" matches any name).
+bool path_is(const std::vector<Frame>& stack, size_t from,
+             std::initializer_list<std::pair<const char*, const char*>> path)
+{
+    if (stack.size() != from + path.size())
+        return false;
+    size_t i = from;
+    for (const auto& [tag, name] : path) {
+        if (stack[i].tag != QLatin1String(tag) || (*name && stack[i].name != QLatin1String(name)))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+void finish_event(SlotState* slot, QStringList* warnings)
+{
+    const std::optional<EventKind> kind = slot->event_status ? kind_of_status(*slot->event_status) : std::nullopt;
+    if (!kind) {
+        warnings->append(
+            QStringLiteral("an output event with status %1 is no channel message, left out")
+                .arg(slot->event_status ? QString::number(*slot->event_status) : QStringLiteral("(none)")));
+    } else if (static_cast<int>(slot->articulation.events.size()) < FORMAT_MAX_EVENTS) {
+        MapEvent event;
+        event.kind = *kind;
+        event.data1 = slot->event_data1;
+        // program change and channel pressure have one data byte
+        if (*kind != EventKind::program && *kind != EventKind::aftertouch)
+            event.data2 = slot->event_data2;
+        slot->articulation.events.push_back(event);
+    }
+    slot->event_status.reset();
+    slot->event_data1.reset();
+    slot->event_data2.reset();
+}
+
+MapArticulation finish_slot(SlotState* slot)
+{
+    MapArticulation articulation = std::move(slot->articulation);
+    if (slot->remote_key && *slot->remote_key >= 0) {
+        MapTrigger trigger;
+        trigger.event.kind = kind_of_status(slot->remote_status.value_or(0x90)).value_or(EventKind::note_on);
+        trigger.event.data1 = slot->remote_key;
+        articulation.trigger = trigger;
+    }
+    const std::optional<qint64> channel = slot->channel && *slot->channel >= 0 ? slot->channel : std::nullopt;
+    for (MapEvent& event : articulation.events)
+        event.channel = channel;
+    if (articulation.events.empty() && channel) {
+        MapEvent event;
+        event.kind = EventKind::channel_only;
+        event.channel = channel;
+        articulation.events.push_back(event);
+    }
+    return articulation;
+}
+
+} // namespace
+
+// The stream is read once, without building a tree: each element is recognised by the tags and names on the
+// path from its slot (or from the root), whatever the order of its siblings.
+ReadOutcome read_expression_map(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    QXmlStreamReader reader(content);
+    std::vector<Frame> stack;
+    ArticulationMap map;
+    map.vocabulary = QStringLiteral("expressionmap");
+    SlotState slot;
+    int elements = 0;
+    bool root_seen = false;
+    const auto fail = [&](const QString& reason) {
+        outcome.refusal = reason;
+        outcome.maps.clear();
+        return outcome;
+    };
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return fail(
+                QStringLiteral("line %1: a document type declaration or entity is refused").arg(reader.lineNumber()));
+        if (token == QXmlStreamReader::StartElement) {
+            if (++elements > XML_MAX_ELEMENTS)
+                return fail(QStringLiteral("more than %1 elements").arg(XML_MAX_ELEMENTS));
+            if (static_cast<int>(stack.size()) >= FORMAT_MAX_DEPTH)
+                return fail(QStringLiteral("line %1: elements nested deeper than %2")
+                                .arg(reader.lineNumber())
+                                .arg(FORMAT_MAX_DEPTH));
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QStringView value = attributes.value(QLatin1String("value"));
+            if (value.size() > FORMAT_MAX_TEXT)
+                return fail(QStringLiteral("line %1: a text longer than %2 characters")
+                                .arg(reader.lineNumber())
+                                .arg(FORMAT_MAX_TEXT));
+            Frame frame{reader.name().toString(), attributes.value(QLatin1String("name")).toString(),
+                        attributes.value(QLatin1String("class")).toString()};
+            if (stack.empty()) {
+                if (frame.tag != QLatin1String("InstrumentMap"))
+                    return fail(QStringLiteral("the root element is <%1>, not <InstrumentMap>").arg(frame.tag));
+                root_seen = true;
+            }
+            stack.push_back(std::move(frame));
+            const Frame& top = stack.back();
+            if (slot.depth < 0) {
+                if (path_is(stack, 1, {{"string", "name"}}))
+                    map.name = value.toString();
+                else if (path_is(stack, 1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) &&
+                         top.cls == QLatin1String("PSoundSlot")) {
+                    if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
+                        return fail(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
+                    slot = SlotState();
+                    slot.depth = static_cast<int>(stack.size());
+                }
+                continue;
+            }
+            const size_t from = static_cast<size_t>(slot.depth);
+            if (path_is(stack, from, {{"int", "color"}}))
+                slot.articulation.colour = value.toString();
+            else if (path_is(stack, from, {{"member", "name"}, {"string", "s"}}))
+                slot.articulation.name = value.toString();
+            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "status"}}))
+                slot.remote_status = number_of(value);
+            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "data1"}}))
+                slot.remote_key = number_of(value);
+            else if (path_is(stack, from, {{"obj", "action"}, {"int", "channel"}}))
+                slot.channel = number_of(value);
+            else if (path_is(stack, from,
+                             {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+                if (top.name == QLatin1String("status"))
+                    slot.event_status = number_of(value);
+                else if (top.name == QLatin1String("data1"))
+                    slot.event_data1 = number_of(value);
+                else if (top.name == QLatin1String("data2"))
+                    slot.event_data2 = number_of(value);
+            } else if (!slot.visuals_seen &&
+                       path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+                if (top.name == QLatin1String("symbol"))
+                    slot.articulation.symbol = value.toString();
+                else if (top.name == QLatin1String("group"))
+                    slot.articulation.group = value.toString();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (slot.depth >= 0) {
+                const size_t from = static_cast<size_t>(slot.depth);
+                if (path_is(stack, from, {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}})) {
+                    const QString where = row_label(static_cast<int>(map.articulations.size()), slot.articulation.name);
+                    const int before = static_cast<int>(outcome.warnings.size());
+                    finish_event(&slot, &outcome.warnings);
+                    for (int i = before; i < outcome.warnings.size(); ++i)
+                        outcome.warnings[i].prepend(where + QStringLiteral(": "));
+                } else if (path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
+                    slot.visuals_seen = true;
+                } else if (stack.size() == from) {
+                    map.articulations.push_back(finish_slot(&slot));
+                    slot.depth = -1;
+                }
+            }
+            stack.pop_back();
+        }
+    }
+    if (reader.hasError())
+        return fail(QStringLiteral("not well-formed XML: line %1, column %2: %3")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString()));
+    if (!root_seen)
+        return fail(QStringLiteral("no XML element"));
+    outcome.maps.push_back(std::move(map));
+    return outcome;
+}
+
+namespace {
+
+// Writes the XML text directly, two spaces of indent per level: the stream writer's many small writes cost
+// more than the rest of a conversion of a large map.
+class ExpressionMapWriter {
+public:
+    explicit ExpressionMapWriter(QByteArray* bytes) : out(bytes) {}
+
+    void start_document() { out->append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"); }
+
+    // <tag a="b" ...>, or <tag .../> when `empty`
+    void element(const char* tag, std::initializer_list<std::pair<const char*, QString>> attributes, bool empty)
+    {
+        out->append(depth * 2, ' ').append('<').append(tag);
+        for (const auto& [key, value] : attributes)
+            out->append(' ').append(key).append("=\"").append(escaped(value)).append('"');
+        out->append(empty ? " />\n" : ">\n");
+        if (!empty)
+            open_tags.push_back(tag);
+        depth += empty ? 0 : 1;
+    }
+
+    void typed(const char* tag, const char* name, const QString& value, bool wide = false)
+    {
+        if (wide)
+            element(tag, {{"name", QLatin1String(name)}, {"value", value}, {"wide", QStringLiteral("true")}}, true);
+        else
+            element(tag, {{"name", QLatin1String(name)}, {"value", value}}, true);
+    }
+    void integer(const char* name, qint64 value) { typed("int", name, QString::number(value)); }
+
+    void open_object(const char* class_name, const char* name = nullptr)
+    {
+        if (name)
+            element("obj",
+                    {{"class", QLatin1String(class_name)},
+                     {"name", QLatin1String(name)},
+                     {"ID", QString::number(next_id++)}},
+                    false);
+        else
+            element("obj", {{"class", QLatin1String(class_name)}, {"ID", QString::number(next_id++)}}, false);
+    }
+    void open_member(const char* member) { element("member", {{"name", QLatin1String(member)}}, false); }
+    void open_list(const char* member, int ownership)
+    {
+        open_member(member);
+        integer("ownership", ownership);
+        element("list", {{"name", QStringLiteral("obj")}, {"type", QStringLiteral("obj")}}, false);
+    }
+    void close(int count = 1)
+    {
+        for (int i = 0; i < count && !open_tags.empty(); ++i) {
+            --depth;
+            out->append(depth * 2, ' ').append("</").append(open_tags.back()).append(">\n");
+            open_tags.pop_back();
+        }
+    }
+
+    void visuals(const MapArticulation& articulation)
+    {
+        open_object("USlotVisuals");
+        integer("displaytype", 1);
+        integer("articulationtype", 1);
+        integer("symbol", own_words ? articulation.symbol.toLongLong() : 0);
+        integer("group", own_words ? articulation.group.toLongLong() : 0);
+        typed("string", "text", articulation.name, true);
+        typed("string", "description", articulation.name, true);
+        close();
+    }
+
+    void limits()
+    {
+        integer("minVelocity", 0);
+        integer("maxVelocity", 127);
+        integer("transpose", 0);
+        integer("minPitch", 0);
+        integer("maxPitch", 127);
+    }
+
+    // An attribute value: markup characters as entities, tab and line breaks as character references (so
+    // they survive the reader's normalisation of attribute values); other control characters have no XML
+    // form and are left out.
+    QByteArray escaped(const QString& text)
+    {
+        QString out_text;
+        out_text.reserve(text.size());
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case '&':
+                out_text.append(QLatin1String("&amp;"));
+                break;
+            case '<':
+                out_text.append(QLatin1String("&lt;"));
+                break;
+            case '>':
+                out_text.append(QLatin1String("&gt;"));
+                break;
+            case '"':
+                out_text.append(QLatin1String("&quot;"));
+                break;
+            case '\t':
+                out_text.append(QLatin1String("&#9;"));
+                break;
+            case '\n':
+                out_text.append(QLatin1String("&#10;"));
+                break;
+            case '\r':
+                out_text.append(QLatin1String("&#13;"));
+                break;
+            default:
+                if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+                    dropped_control = true;
+                else
+                    out_text.append(c);
+            }
+        }
+        return out_text.toUtf8();
+    }
+
+    QByteArray* out;
+    int depth = 0;
+    std::vector<const char*> open_tags;
+    qint64 next_id = 1000001;
+    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
+    bool dropped_control = false;
+};
+
+bool small_number(const QString& text, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value >= low && value <= high;
+}
+
+} // namespace
+
+WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions& options)
+{
+    (void)options;
+    WriteOutcome outcome;
+    LossReport losses;
+    ExpressionMapWriter out(&outcome.bytes);
+    outcome.bytes.reserve(static_cast<int>(map.articulations.size()) * 3000 + 1000);
+    out.start_document();
+    out.element("InstrumentMap", {}, false);
+    out.typed("string", "name", map.name.isEmpty() ? options.file_name : map.name, true);
+    out.open_member("controller");
+    out.integer("ownership", 1);
+    out.close();
+    const bool own_words = map.vocabulary == QLatin1String("expressionmap");
+    out.own_words = own_words;
+    out.open_list("slotvisuals", 1);
+    for (const MapArticulation& articulation : map.articulations)
+        out.visuals(articulation);
+    out.close(2);
+    out.open_list("slots", 1);
+    for (size_t i = 0; i < map.articulations.size(); ++i) {
+        const MapArticulation& articulation = map.articulations[i];
+        const int row = static_cast<int>(i);
+        if (articulation.number && !options.renumber)
+            losses.count(QStringLiteral("articulation number dropped"));
+        if (articulation.channel)
+            losses.row(row, articulation.name, QStringLiteral("articulation channel dropped"));
+        const bool colour_kept = own_words && small_number(articulation.colour, 0, 1000000);
+        if (!articulation.colour.isEmpty() && !colour_kept)
+            losses.count(QStringLiteral("colour dropped"));
+        if (!articulation.symbol.isEmpty() && !(own_words && small_number(articulation.symbol, 0, 1000000)))
+            losses.count(QStringLiteral("symbol dropped"));
+        if (!articulation.group.isEmpty() && !(own_words && small_number(articulation.group, 0, 3)))
+            losses.count(QStringLiteral("group dropped"));
+        if (!articulation.flags.isEmpty())
+            losses.count(QStringLiteral("flags dropped"));
+        out.open_object("PSoundSlot");
+        out.integer("color", colour_kept ? articulation.colour.toLongLong() : 0);
+        out.open_object("PSlotThruTrigger", "remote");
+        qint64 remote_status = 144;
+        qint64 remote_key = -1;
+        if (const std::optional<MapTrigger>& trigger = articulation.trigger) {
+            const bool note_or_cc = is_note_kind(trigger->event.kind) || trigger->event.kind == EventKind::controller;
+            if (note_or_cc && trigger->event.data1) {
+                remote_status = status_byte(trigger->event.kind);
+                remote_key = *trigger->event.data1;
+                if (trigger->event.data2 || trigger->value_high || !trigger->mode.isEmpty() || trigger->event.channel)
+                    losses.row(row, articulation.name, QStringLiteral("the trigger keeps only its status and key"));
+            } else {
+                losses.row(
+                    row, articulation.name,
+                    QStringLiteral("%1 trigger cannot be a remote key, dropped").arg(kind_word(trigger->event.kind)));
+            }
+        }
+        out.integer("status", remote_status);
+        out.integer("data1", remote_key);
+        out.close();
+        // one channel for the slot's whole action
+        std::optional<qint64> channel;
+        std::vector<const MapEvent*> events;
+        for (const MapEvent& event : articulation.events) {
+            if (event.channel) {
+                if (channel && *channel != *event.channel)
+                    losses.row(row, articulation.name,
+                               QStringLiteral("output events on different channels, the target sends all on channel %1")
+                                   .arg(*channel + 1));
+                else
+                    channel = event.channel;
+            }
+            if (event.kind == EventKind::other) {
+                losses.row(row, articulation.name,
+                           QStringLiteral("status \"%1\" has no counterpart, dropped").arg(event.status_text));
+                continue;
+            }
+            if (event.hold)
+                losses.row(row, articulation.name, QStringLiteral("a held note is sent as a plain note"));
+            if (event.kind != EventKind::channel_only)
+                events.push_back(&event);
+        }
+        out.open_object("PSlotMidiAction", "action");
+        out.integer("version", 600);
+        out.integer("channel", channel ? *channel : -1);
+        out.limits();
+        out.integer("key", -1);
+        out.typed("float", "velocityFact", QStringLiteral("1"));
+        out.typed("float", "lengthFact", QStringLiteral("1"));
+        out.open_list("noteChanger", 1);
+        out.open_object("PSlotNoteChanger");
+        out.integer("channel", -1);
+        out.limits();
+        out.typed("float", "velocityFact", QStringLiteral("1"));
+        out.typed("float", "lengthFact", QStringLiteral("1"));
+        out.close(3);
+        out.open_list("midiMessages", 1);
+        for (const MapEvent* event : events) {
+            const FilledBytes bytes = filled_bytes(*event, row, articulation.name, &losses);
+            out.open_object("POutputEvent");
+            out.integer("status", status_byte(event->kind));
+            out.integer("data1", bytes.data1);
+            out.integer("data2", bytes.data2);
+            out.close();
+        }
+        out.close(3);
+        out.open_member("name");
+        out.typed("string", "s", articulation.name, true);
+        out.close();
+        out.open_list("sv", 2);
+        out.visuals(articulation);
+        out.close(2);
+        out.close();
+    }
+    out.close(3);
+    if (out.dropped_control)
+        losses.map_line(QStringLiteral("a control character in a text has no XML form, left out"));
+    outcome.losses = losses.lines();
+    return outcome;
+}
+
+} // namespace velmora::formats

@@ -1,0 +1,222 @@
+// The articulation map and what every reader and writer shares.
+#include "map_model.h"
+
+#include <QHash>
+
+namespace velmora::formats {
+
+bool MapEvent::operator==(const MapEvent& other) const
+{
+    return kind == other.kind && data1 == other.data1 && data2 == other.data2 && channel == other.channel &&
+           status_text == other.status_text && hold == other.hold;
+}
+
+bool MapTrigger::operator==(const MapTrigger& other) const
+{
+    return event == other.event && value_high == other.value_high && mode == other.mode;
+}
+
+bool MapArticulation::operator==(const MapArticulation& other) const
+{
+    return name == other.name && number == other.number && events == other.events && trigger == other.trigger &&
+           channel == other.channel && set_id == other.set_id && switch_id == other.switch_id &&
+           colour == other.colour && symbol == other.symbol && group == other.group && flags == other.flags;
+}
+
+int status_byte(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::note_off:
+        return 0x80;
+    case EventKind::note_on:
+        return 0x90;
+    case EventKind::poly_aftertouch:
+        return 0xA0;
+    case EventKind::controller:
+        return 0xB0;
+    case EventKind::program:
+        return 0xC0;
+    case EventKind::aftertouch:
+        return 0xD0;
+    case EventKind::pitch_bend:
+        return 0xE0;
+    case EventKind::channel_only:
+    case EventKind::other:
+        break;
+    }
+    return 0;
+}
+
+std::optional<EventKind> kind_of_status(qint64 status)
+{
+    if (status < 0x80 || status > 0xEF)
+        return std::nullopt;
+    switch (status & 0xF0) {
+    case 0x80:
+        return EventKind::note_off;
+    case 0x90:
+        return EventKind::note_on;
+    case 0xA0:
+        return EventKind::poly_aftertouch;
+    case 0xB0:
+        return EventKind::controller;
+    case 0xC0:
+        return EventKind::program;
+    case 0xD0:
+        return EventKind::aftertouch;
+    default:
+        return EventKind::pitch_bend;
+    }
+}
+
+QString status_name(const MapEvent& event)
+{
+    switch (event.kind) {
+    case EventKind::note_on:
+        return QStringLiteral("Note On");
+    case EventKind::note_off:
+        return QStringLiteral("Note Off");
+    case EventKind::poly_aftertouch:
+        return QStringLiteral("Poly Aftertouch");
+    case EventKind::controller:
+        return QStringLiteral("Controller");
+    case EventKind::program:
+        return QStringLiteral("Program");
+    case EventKind::aftertouch:
+        return QStringLiteral("Aftertouch");
+    case EventKind::pitch_bend:
+        return QStringLiteral("Pitch Bend");
+    case EventKind::channel_only:
+        return QString();
+    case EventKind::other:
+        break;
+    }
+    return event.status_text;
+}
+
+QString kind_word(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::note_on:
+        return QStringLiteral("note");
+    case EventKind::note_off:
+        return QStringLiteral("note off");
+    case EventKind::poly_aftertouch:
+        return QStringLiteral("poly aftertouch");
+    case EventKind::controller:
+        return QStringLiteral("controller");
+    case EventKind::program:
+        return QStringLiteral("program change");
+    case EventKind::aftertouch:
+        return QStringLiteral("aftertouch");
+    case EventKind::pitch_bend:
+        return QStringLiteral("pitch bend");
+    case EventKind::channel_only:
+        return QStringLiteral("channel change");
+    case EventKind::other:
+        break;
+    }
+    return QStringLiteral("status");
+}
+
+bool is_note_kind(EventKind kind)
+{
+    return kind == EventKind::note_on || kind == EventKind::note_off || kind == EventKind::poly_aftertouch;
+}
+
+QString row_label(int index, const QString& name)
+{
+    return QStringLiteral("row %1 \"%2\"").arg(index + 1).arg(name);
+}
+
+void LossReport::row(int index, const QString& name, const QString& what)
+{
+    row_lines.append(row_label(index, name) + QStringLiteral(": ") + what);
+}
+
+void LossReport::count(const QString& what)
+{
+    const int at = static_cast<int>(counted.indexOf(what));
+    if (at >= 0) {
+        ++counts[static_cast<size_t>(at)];
+        return;
+    }
+    counted.append(what);
+    counts.push_back(1);
+}
+
+QStringList LossReport::lines() const
+{
+    QStringList out = map_lines + row_lines;
+    for (int i = 0; i < counted.size(); ++i) {
+        const int n = counts[static_cast<size_t>(i)];
+        out.append(counted.at(i) +
+                   (n == 1 ? QStringLiteral(" (1 articulation)") : QStringLiteral(" (%1 articulations)").arg(n)));
+    }
+    return out;
+}
+
+FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses)
+{
+    FilledBytes bytes{event.data1.value_or(0), event.data2.value_or(0)};
+    const bool note = is_note_kind(event.kind);
+    if (!event.data1 && (note || event.kind == EventKind::controller || event.kind == EventKind::program))
+        losses->row(row, name, QStringLiteral("%1 without a number, written as 0").arg(kind_word(event.kind)));
+    if (!event.data2 && note) {
+        bytes.data2 = 100;
+        losses->count(QStringLiteral("note without a velocity, written with 100"));
+    } else if (!event.data2 && event.kind == EventKind::controller) {
+        losses->row(row, name, QStringLiteral("controller without a value, written as 0"));
+    }
+    return bytes;
+}
+
+void report_repeated_numbers(const ArticulationMap& map, const std::vector<std::optional<qint64>>& numbers,
+                             LossReport* losses)
+{
+    QHash<qint64, int> first;
+    for (size_t i = 0; i < numbers.size() && i < map.articulations.size(); ++i) {
+        if (!numbers[i])
+            continue;
+        const auto seen = first.constFind(*numbers[i]);
+        if (seen != first.constEnd())
+            losses->row(static_cast<int>(i), map.articulations[i].name,
+                        QStringLiteral("number %1 repeats row %2's").arg(*numbers[i]).arg(*seen + 1));
+        else
+            first.insert(*numbers[i], static_cast<int>(i));
+    }
+}
+
+std::optional<QString> program_numbers(const ArticulationMap& map, bool renumber,
+                                       std::vector<std::optional<qint64>>* numbers)
+{
+    numbers->clear();
+    numbers->reserve(map.articulations.size());
+    for (size_t i = 0; i < map.articulations.size(); ++i) {
+        const MapArticulation& articulation = map.articulations[i];
+        if (renumber) {
+            numbers->push_back(static_cast<qint64>(i) + 1);
+            continue;
+        }
+        if (articulation.number && (*articulation.number < 0 || *articulation.number > 127))
+            return row_label(static_cast<int>(i), articulation.name) +
+                   QStringLiteral(": number %1 is outside 0-127 (--renumber numbers the articulations 1, 2, 3...)")
+                       .arg(*articulation.number);
+        numbers->push_back(articulation.number);
+    }
+    return std::nullopt;
+}
+
+QByteArray without_bom(const QByteArray& content)
+{
+    return content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+}
+
+std::optional<QString> size_refusal(const QByteArray& content)
+{
+    if (content.size() > FORMAT_MAX_BYTES)
+        return QStringLiteral("the file is larger than %1 MiB").arg(FORMAT_MAX_BYTES / (1024 * 1024));
+    return std::nullopt;
+}
+
+} // namespace velmora::formats

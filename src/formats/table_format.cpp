@@ -1,0 +1,380 @@
+// The editor's table as text. Reading a table gives the map of the set the window's Save writes from those
+// cells, so a table exported and read back converts to the bytes of that Save.
+#include "table_format.h"
+
+#include "artmap_format.h"
+#include "files/articulation_set.h"
+#include "set_format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmora::formats {
+
+namespace {
+
+std::vector<QStringList> table_lines(const std::vector<RowTexts>& rows)
+{
+    std::vector<QStringList> lines;
+    lines.reserve(rows.size() + 1);
+    lines.push_back(COLUMN_HEADERS);
+    for (const RowTexts& row : rows) {
+        QStringList cells;
+        for (const std::optional<QString>& cell : row)
+            cells.append(cell.value_or(QString()));
+        lines.push_back(cells);
+    }
+    return lines;
+}
+
+// A field holding the separator, a quote or a line break goes in quotes, its quotes doubled.
+QByteArray separated_values(const std::vector<QStringList>& lines, QChar separator, const char* line_end)
+{
+    QByteArray text;
+    for (const QStringList& cells : lines) {
+        for (int i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                text.append(static_cast<char>(separator.unicode()));
+            const QString& cell = cells.at(i);
+            if (cell.contains(separator) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\r')) ||
+                cell.contains(QLatin1Char('\n'))) {
+                QString quoted = cell;
+                quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                text.append('"').append(quoted.toUtf8()).append('"');
+            } else {
+                text.append(cell.toUtf8());
+            }
+        }
+        text.append(line_end);
+    }
+    return text;
+}
+
+QByteArray json_array(const QStringList& texts)
+{
+    QByteArray out("[");
+    for (int i = 0; i < texts.size(); ++i)
+        out.append(i > 0 ? ", " : "").append(json_quoted(texts.at(i)));
+    return out.append(']');
+}
+
+QByteArray json_table(const std::vector<QStringList>& lines)
+{
+    QByteArray text = "{\n  \"columns\": " + json_array(lines.front()) + ",\n  \"rows\": [";
+    for (size_t i = 1; i < lines.size(); ++i)
+        text.append(i > 1 ? ",\n    " : "\n    ").append(json_array(lines[i]));
+    text.append(lines.size() > 1 ? "\n  ]\n}\n" : "]\n}\n");
+    return text;
+}
+
+const QString MARKDOWN_ESCAPED = QStringLiteral("\\|*_`[]<>~&");
+
+QByteArray markdown_cell(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out.append(QLatin1String("<br>"));
+            continue;
+        }
+        if (MARKDOWN_ESCAPED.contains(c))
+            out.append(QLatin1Char('\\'));
+        out.append(c);
+    }
+    return out.toUtf8();
+}
+
+QByteArray markdown_table(const std::vector<QStringList>& lines)
+{
+    QByteArray text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text.append('|');
+        for (const QString& cell : lines[i])
+            text.append(' ').append(markdown_cell(cell)).append(" |");
+        text.append('\n');
+        if (i == 0) {
+            text.append('|');
+            for (int column = 0; column < lines[i].size(); ++column)
+                text.append(" --- |");
+            text.append('\n');
+        }
+    }
+    return text;
+}
+
+// Separated values: fields split at the separator outside quotes, records at a line break outside quotes.
+std::optional<std::vector<QStringList>> parse_separated(const QString& text, QChar separator, QString* reason)
+{
+    std::vector<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool was_quoted = false;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    field.append(c);
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && field.isEmpty() && !was_quoted) {
+            quoted = true;
+            was_quoted = true;
+        } else if (c == separator) {
+            record.append(field);
+            field.clear();
+            was_quoted = false;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            record.append(field);
+            field.clear();
+            was_quoted = false;
+            records.push_back(record);
+            record.clear();
+            if (static_cast<int>(records.size()) > FORMAT_MAX_ARTICULATIONS + 1) {
+                *reason = QStringLiteral("more than %1 rows").arg(FORMAT_MAX_ARTICULATIONS);
+                return std::nullopt;
+            }
+        } else {
+            field.append(c);
+        }
+    }
+    if (quoted) {
+        *reason = QStringLiteral("a quoted field is not closed");
+        return std::nullopt;
+    }
+    if (!field.isEmpty() || !record.isEmpty()) {
+        record.append(field);
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The map of the set the Save writes from these cells; the first record must be the fifteen headers.
+ReadOutcome map_of_records(const std::vector<QStringList>& records)
+{
+    ReadOutcome outcome;
+    if (records.empty() || records.front() != COLUMN_HEADERS) {
+        outcome.refusal = QStringLiteral("the first row is not the fifteen column headers of the editor's table");
+        return outcome;
+    }
+    std::vector<RowTexts> rows;
+    rows.reserve(records.size() - 1);
+    for (size_t r = 1; r < records.size(); ++r) {
+        const QStringList& cells = records[r];
+        if (cells.size() != COLUMN_COUNT) {
+            outcome.refusal = QStringLiteral("row %1 has %2 cells, not %3").arg(r).arg(cells.size()).arg(COLUMN_COUNT);
+            return outcome;
+        }
+        RowTexts row;
+        for (int c = 0; c < COLUMN_COUNT; ++c) {
+            if (cells.at(c).size() > FORMAT_MAX_TEXT) {
+                outcome.refusal =
+                    QStringLiteral("row %1: a cell longer than %2 characters").arg(r).arg(FORMAT_MAX_TEXT);
+                return outcome;
+            }
+            if (!cells.at(c).isEmpty())
+                row[static_cast<size_t>(c)] = cells.at(c);
+        }
+        rows.push_back(row);
+    }
+    QString reason;
+    const std::optional<PlistValue> document = document_from_rows(rows, &reason);
+    if (!document) {
+        outcome.refusal = reason;
+        return outcome;
+    }
+    ArticulationMap map = map_from_set_document(*document, &outcome.warnings);
+    map.from_set = true;
+    outcome.maps.push_back(std::move(map));
+    return outcome;
+}
+
+ReadOutcome read_separated(const QByteArray& content, QChar separator)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    const std::optional<std::vector<QStringList>> records =
+        parse_separated(QString::fromUtf8(without_bom(content)), separator, &outcome.refusal);
+    return records ? map_of_records(*records) : outcome;
+}
+
+// The rows a load shows of the set this map becomes; what the table cannot show is reported.
+WriteOutcome write_table(const ArticulationMap& map, const WriteOptions& options, TableText form)
+{
+    WriteOutcome outcome;
+    LossReport losses;
+    const PlistValue document = set_document(map, options, &losses);
+    if (!map.name.isEmpty())
+        losses.map_line(QStringLiteral("the map's name \"%1\" is not kept: a table holds none").arg(map.name));
+    for (size_t i = 0; i < map.articulations.size(); ++i) {
+        const size_t count = map.articulations[i].events.size();
+        // the table's selector cell always names a note or controller: a missing one is shown as the first
+        if (count > 0) {
+            const MapEvent& first = map.articulations[i].events.front();
+            if (!first.data1 && (is_note_kind(first.kind) || first.kind == EventKind::controller))
+                losses.row(static_cast<int>(i), map.articulations[i].name,
+                           QStringLiteral("%1 without a number, shown as 0").arg(kind_word(first.kind)));
+        }
+        if (count > 1)
+            losses.row(static_cast<int>(i), map.articulations[i].name,
+                       QStringLiteral("%1 output events, the target keeps 1").arg(count));
+    }
+    outcome.bytes = table_text(shown_rows(document), form);
+    outcome.losses = losses.lines();
+    return outcome;
+}
+
+} // namespace
+
+QByteArray table_text(const std::vector<RowTexts>& rows, TableText form)
+{
+    const std::vector<QStringList> lines = table_lines(rows);
+    switch (form) {
+    case TableText::csv:
+        return separated_values(lines, QLatin1Char(','), "\r\n");
+    case TableText::tsv:
+        return separated_values(lines, QLatin1Char('\t'), "\n");
+    case TableText::json:
+        return json_table(lines);
+    case TableText::markdown:
+        break;
+    }
+    return markdown_table(lines);
+}
+
+ReadOutcome read_csv_table(const QByteArray& content)
+{
+    return read_separated(content, QLatin1Char(','));
+}
+
+ReadOutcome read_tsv_table(const QByteArray& content)
+{
+    return read_separated(content, QLatin1Char('\t'));
+}
+
+ReadOutcome read_json_table(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(without_bom(content), &error);
+    if (error.error != QJsonParseError::NoError) {
+        outcome.refusal = QStringLiteral("not valid JSON at offset %1: %2").arg(error.offset).arg(error.errorString());
+        return outcome;
+    }
+    std::vector<QStringList> records;
+    const auto texts = [](const QJsonValue& value, bool* ok) {
+        QStringList out;
+        if (!value.isArray())
+            *ok = false;
+        for (const QJsonValue& cell : value.toArray()) {
+            *ok = *ok && cell.isString();
+            out.append(cell.toString());
+        }
+        return out;
+    };
+    bool ok = true;
+    records.push_back(texts(document.object().value(QStringLiteral("columns")), &ok));
+    for (const QJsonValue& row : document.object().value(QStringLiteral("rows")).toArray())
+        records.push_back(texts(row, &ok));
+    if (!ok) {
+        outcome.refusal = QStringLiteral("\"columns\" and every row must be lists of texts");
+        return outcome;
+    }
+    return map_of_records(records);
+}
+
+ReadOutcome read_markdown_table(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    std::vector<QStringList> records;
+    const QStringList lines = QString::fromUtf8(without_bom(content)).split(QLatin1Char('\n'));
+    for (int l = 0; l < lines.size(); ++l) {
+        QString line = lines.at(l);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.startsWith(QLatin1Char('|')))
+            continue;
+        QStringList cells;
+        QString cell;
+        for (int i = 1; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+                cell.append(line.at(++i));
+            } else if (c == QLatin1Char('|')) {
+                cells.append(cell);
+                cell.clear();
+            } else if (line.midRef(i, 4) == QLatin1String("<br>")) {
+                cell.append(QLatin1Char('\n'));
+                i += 3;
+            } else {
+                cell.append(c);
+            }
+        }
+        for (QString& text : cells) {
+            // the writer puts one space on each side of a cell
+            if (text.startsWith(QLatin1Char(' ')))
+                text.remove(0, 1);
+            if (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+        }
+        // the delimiter row under the headers
+        if (records.size() == 1 &&
+            std::all_of(cells.begin(), cells.end(), [](const QString& text) { return text == QLatin1String("---"); }))
+            continue;
+        records.push_back(cells);
+        if (static_cast<int>(records.size()) > FORMAT_MAX_ARTICULATIONS + 1) {
+            outcome.refusal = QStringLiteral("more than %1 rows").arg(FORMAT_MAX_ARTICULATIONS);
+            return outcome;
+        }
+    }
+    return map_of_records(records);
+}
+
+WriteOutcome write_csv_table(const ArticulationMap& map, const WriteOptions& options)
+{
+    return write_table(map, options, TableText::csv);
+}
+
+WriteOutcome write_tsv_table(const ArticulationMap& map, const WriteOptions& options)
+{
+    return write_table(map, options, TableText::tsv);
+}
+
+WriteOutcome write_json_table(const ArticulationMap& map, const WriteOptions& options)
+{
+    return write_table(map, options, TableText::json);
+}
+
+WriteOutcome write_markdown_table(const ArticulationMap& map, const WriteOptions& options)
+{
+    return write_table(map, options, TableText::markdown);
+}
+
+} // namespace velmora::formats

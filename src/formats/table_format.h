@@ -1,0 +1,27 @@
+// The editor's table as text (CSV, TSV, JSON, Markdown), written as "velmora-cli export" writes it and read
+// back with the window's Save rules for those cells.
+#ifndef VELMORA_FORMATS_TABLE_FORMAT_H
+#define VELMORA_FORMATS_TABLE_FORMAT_H
+
+#include "files/articulation_document.h"
+#include "formats/map_model.h"
+
+namespace velmora::formats {
+
+enum class TableText { csv, tsv, json, markdown };
+
+// The table's text: the headers, then one line of fifteen cells per row.
+QByteArray table_text(const std::vector<RowTexts>& rows, TableText form);
+
+ReadOutcome read_csv_table(const QByteArray& content);
+ReadOutcome read_tsv_table(const QByteArray& content);
+ReadOutcome read_json_table(const QByteArray& content);
+ReadOutcome read_markdown_table(const QByteArray& content);
+WriteOutcome write_csv_table(const ArticulationMap& map, const WriteOptions& options);
+WriteOutcome write_tsv_table(const ArticulationMap& map, const WriteOptions& options);
+WriteOutcome write_json_table(const ArticulationMap& map, const WriteOptions& options);
+WriteOutcome write_markdown_table(const ArticulationMap& map, const WriteOptions& options);
+
+} // namespace velmora::formats
+
+#endif

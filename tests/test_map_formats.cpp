@@ -1,0 +1,440 @@
+// The map formats in the library: each reader on small fixtures per feature, each writer's layout and what it
+// reports lost, the round trips, and hostile input.
+#include "formats/format_table.h"
+#include "formats/set_format.h"
+#include "formats_test_support.h"
+
+#include <QtTest>
+
+using namespace velmora::formats;
+
+Q_DECLARE_METATYPE(velmora::formats::ArticulationMap)
+
+namespace {
+
+const QByteArray BOM = "\xEF\xBB\xBF";
+
+QByteArray set_xml(const QByteArray& articulations, const QByteArray& switches = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+           "version=\"1.0\"><dict><key>Name</key><string>Set</string>"
+           "<key>Articulations</key><array>" +
+           articulations + "</array><key>Switches</key><array>" + switches + "</array></dict></plist>\n";
+}
+
+QByteArray slot(const QByteArray& name, const QByteArray& messages, int channel = -1, int remote = -1)
+{
+    return "<obj class=\"PSoundSlot\" ID=\"1\"><int name=\"color\" value=\"3\"/>"
+           "<obj class=\"PSlotThruTrigger\" name=\"remote\" ID=\"2\"><int name=\"status\" value=\"144\"/>"
+           "<int name=\"data1\" value=\"" +
+           QByteArray::number(remote) +
+           "\"/></obj><obj class=\"PSlotMidiAction\" name=\"action\" ID=\"3\"><int name=\"channel\" value=\"" +
+           QByteArray::number(channel) + "\"/><member name=\"midiMessages\"><list name=\"obj\" type=\"obj\">" +
+           messages + "</list></member></obj><member name=\"name\"><string name=\"s\" value=\"" + name +
+           "\" wide=\"true\"/></member></obj>";
+}
+
+QByteArray message(int status, int data1, int data2)
+{
+    return "<obj class=\"POutputEvent\" ID=\"9\"><int name=\"status\" value=\"" + QByteArray::number(status) +
+           "\"/><int name=\"data1\" value=\"" + QByteArray::number(data1) + "\"/><int name=\"data2\" value=\"" +
+           QByteArray::number(data2) + "\"/></obj>";
+}
+
+QByteArray expression_map(const QByteArray& slots_xml)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<InstrumentMap><string name=\"name\" value=\"Strings\" "
+           "wide=\"true\"/><member name=\"slots\"><int name=\"ownership\" value=\"1\"/><list name=\"obj\" "
+           "type=\"obj\">" +
+           slots_xml + "</list></member></InstrumentMap>\n";
+}
+
+QByteArray artmap_event(int b1, int b2, int b3, int follows)
+{
+    return "{\"b1\": " + QByteArray::number(b1) + ", \"b2\": " + QByteArray::number(b2) +
+           ", \"b3\": " + QByteArray::number(b3) +
+           ", \"b4\": 0, \"allowTransposeMidiCh\": " + QByteArray::number(follows) + "}";
+}
+
+MapEvent make_event(EventKind kind, std::optional<qint64> data1, std::optional<qint64> data2 = std::nullopt,
+                    std::optional<qint64> channel = std::nullopt)
+{
+    MapEvent made;
+    made.kind = kind;
+    made.data1 = data1;
+    made.data2 = data2;
+    made.channel = channel;
+    return made;
+}
+
+// A map with what most formats hold: notes, a controller, a program, a channel, a trigger, a number.
+ArticulationMap sample_map()
+{
+    ArticulationMap map;
+    map.name = QStringLiteral("Strings \u5f26 & \"A\"");
+    MapArticulation legato;
+    legato.name = QStringLiteral(" Legato ");
+    legato.number = 1;
+    legato.events = {make_event(EventKind::note_on, 24, 100)};
+    legato.trigger = MapTrigger{make_event(EventKind::note_on, 36), std::nullopt, QString()};
+    MapArticulation staccato;
+    staccato.name = QStringLiteral("Staccato \u00e9");
+    staccato.number = 2;
+    staccato.events = {make_event(EventKind::controller, 32, 5)};
+    MapArticulation pizz;
+    pizz.name = QStringLiteral("Pizz");
+    pizz.number = 3;
+    pizz.events = {make_event(EventKind::program, 21)};
+    map.articulations = {legato, staccato, pizz};
+    return map;
+}
+
+WriteOutcome write_as(const char* format, const ArticulationMap& map, bool renumber = false)
+{
+    WriteOptions options;
+    options.file_name = QStringLiteral("out");
+    options.renumber = renumber;
+    return format_named(QLatin1String(format))->write(map, options);
+}
+
+} // namespace
+
+class TestMapFormats : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reads_each_feature_data();
+    void reads_each_feature();
+    void round_trips_what_the_format_holds_data();
+    void round_trips_what_the_format_holds();
+    void reports_what_the_target_cannot_hold_data();
+    void reports_what_the_target_cannot_hold();
+    void program_numbers_outside_midi_fail_unless_renumbered();
+    void writers_follow_the_host_layouts();
+    void refuses_hostile_input_data();
+    void refuses_hostile_input();
+    void looks_formats_up_by_name_and_extension();
+};
+
+void TestMapFormats::reads_each_feature_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+
+    // sets: every output event, channels 0-15, the switch as trigger, the misspelt status
+    QTest::newRow("set note, cc, program, channel")
+        << "plist"
+        << set_xml("<dict><key>ArticulationID</key><integer>5</integer><key>Name</key><string>Leg</string>"
+                   "<key>Output</key><array><dict><key>Status</key><string>Note On</string><key>MB1</key><integer>24"
+                   "</integer><key>ValueLow</key><integer>100</integer><key>MidiChannel</key><integer>1</integer>"
+                   "</dict><dict><key>Status</key><string>Controller</string><key>MB1</key><integer>1</integer>"
+                   "<key>ValueLow</key><integer>64</integer></dict><dict><key>Status</key><string>Program</string>"
+                   "<key>ValueLow</key><integer>7</integer></dict></array></dict>")
+        << "Set | #5 Leg: note 24 100 @2, controller 1 64, program-change 7 -";
+    QTest::newRow("set switch and single output dict")
+        << "plist"
+        << set_xml("<dict><key>ID</key><integer>1001</integer><key>Name</key><string>A</string><key>Output</key>"
+                   "<dict><key>Status</key><string>NoteOn</string><key>MB1</key><integer>12</integer></dict></dict>",
+                   "<dict><key>ID</key><integer>1001</integer><key>Status</key><string>Note On</string>"
+                   "<key>MB1</key><integer>36</integer></dict>")
+        << "Set | A: note 12 - <- note 36 -";
+    QTest::newRow("set channel-only output")
+        << "plist"
+        << set_xml("<dict><key>Name</key><string>Ch</string><key>Output</key><array><dict><key>MidiChannel</key>"
+                   "<integer>3</integer></dict></array></dict>")
+        << "Set | Ch: channel-change @4";
+    // expression maps: a channel of 0 or more is stated, -1 follows the track; the remote key is the trigger
+    QTest::newRow("expressionmap several events")
+        << "expressionmap"
+        << expression_map(slot("Long", message(144, 24, 127) + message(176, 1, 100) + message(192, 34, 0)))
+        << "Strings | Long: note 24 127, controller 1 100, program-change 34 -";
+    QTest::newRow("expressionmap channel and remote")
+        << "expressionmap" << expression_map(slot("Pizz", message(144, 25, 100), 2, 40))
+        << "Strings | Pizz: note 25 100 @3 <- note 40 -";
+    QTest::newRow("expressionmap byte-order mark, non-ASCII")
+        << "expressionmap" << BOM + expression_map(slot("\xe5\xbc\xa6 &amp; \xc3\xa9", message(144, 1, 2)))
+        << "Strings | \u5f26 & \u00e9: note 1 2";
+    // key-switch lists: both layouts, folders
+    QTest::newRow("keyswitch activation and pitch")
+        << "keyswitch"
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n<Music.KeySwitchList name=\"P\">\n"
+               "<Attributes name=\"A\" id=\"0\" pitch=\"30\" momentary=\"0\" activation=\"note0.100|cc1.100|pc34\"/>"
+               "<Attributes name=\"IDLE\" id=\"1\" momentary=\"0\" activation=\"\"/></Music.KeySwitchList>")
+        << "P | A: note 0 100, controller 1 100, program-change 34 - <- note 30 - | IDLE: ";
+    QTest::newRow("keyswitch old layout, CRLF")
+        << "keyswitch"
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<Music.KeySwitchList name=\"Old\">\r\n"
+                      "<Attributes pitch=\"24\" name=\"Sus\" />\r\n</Music.KeySwitchList>\r\n")
+        << "Old | Sus: note 24 -";
+    QTest::newRow("keyswitch folders")
+        << "keyswitch"
+        << QByteArray("<Music.KeySwitchList name=\"Lib\"><Attributes folder=\"1\" name=\"F1\"><Attributes name=\"a\" "
+                      "id=\"0\" activation=\"note1.1\"/></Attributes><Attributes folder=\"1\" name=\"F2\"/>"
+                      "</Music.KeySwitchList>")
+        << "F1 | a: note 1 1 || F2";
+    // articulation-map lists: the channel nibble only where the channel does not follow the track
+    QTest::newRow("artmap channels")
+        << "artmap"
+        << "{\"ArticulationMaps\": [{\"name\": \"M\", \"articulations\": [{\"name\": \"x\", \"color\": \"ff00ff00\", "
+           "\"events\": [" +
+               artmap_event(145, 24, 100, 1) + ", " + artmap_event(178, 1, 64, 0) + ", " + artmap_event(192, 5, 0, 1) +
+               "]}]}]}"
+        << "M | x: note 24 100, controller 1 64 @3, program-change 5 -";
+    QTest::newRow("artmap several maps, byte-order mark")
+        << "artmap"
+        << BOM + "{\"ArticulationMaps\": [{\"name\": \"A\", \"articulations\": []}, {\"name\": \"B\", "
+                 "\"articulations\": [{\"name\": \"y\", \"events\": []}]}]}"
+        << "A || B | y: ";
+    // banks: program numbers, outputs with channels, a channel change alone, clones, quoted values, CRLF
+    QTest::newRow("reabank outputs")
+        << "reabank"
+        << QByteArray("//! g=\"Lib\" n=\"Strings\"\r\nBank * * Strings\r\n//! c=long i=legato o=note:24/cc:32,5\r\n"
+                      "1 Legato\r\n//! o=@3/note@2:25,90/program:21\r\n2 Pizz \r\n")
+        << "Strings | #1 Legato: note 24 -, controller 32 5 | #2 Pizz : channel-change @3, note 25 90 @2, "
+           "program-change 21 -";
+    // tables: the Save's cell rules (channels shown 1-16, note names), byte-order marks, CRLF, quoting
+    const QByteArray headers = "Art ID,Art Name,Art CH,Out Type,Out Selector,Out Value,Out Midi CH,Switch Type,"
+                               "Switch Selector,Switch Mode,Switch ValueStart,Switch ValueEnd,Art Symbol,ID,Switch ID";
+    QTest::newRow("csv controller, switch, quotes, CRLF, byte-order mark")
+        << "csv"
+        << BOM + headers +
+               "\r\n7,\"Leg, \"\"\xc3\xa9\"\"\",,Controller,7,64,2,Note On,C1,,,,,1001,1001\r\n"
+               "8,Pizz,,Program,,21,,,,,,,,1002,\r\n"
+        << " | #7 Leg, \"\u00e9\": controller 7 64 @2 <- note 36 - | #8 Pizz: program-change 21 -";
+    QTest::newRow("tsv note name") << "tsv"
+                                   << QByteArray(headers).replace(',', '\t') +
+                                          "\n1\tA\t\tNote On\tC#0\t90\t\t\t\t\t\t\t\t\t\n"
+                                   << " | #1 A: note 25 90";
+    QTest::newRow("markdown escapes and line breaks")
+        << "markdown"
+        << "| " + QByteArray(headers).replace(",", " | ") + " |\n|" + QByteArray(" --- |").repeated(15) +
+               "\n| 2 | a\\|b<br>c |  | Note On | C0 | 1 |  |  |  |  |  |  |  |  |  |\n"
+        << " | #2 a|b\nc: note 24 1";
+    QTest::newRow("json table")
+        << "json"
+        << "{\"columns\": [\"" + QByteArray(headers).replace(",", "\", \"") +
+               "\"], \"rows\": [[\"3\", \"x\", \"\", \"Note On\", \"G8\", \"\", \"16\", \"\", \"\", \"\", \"\", \"\", "
+               "\"\", \"\", \"\"]]}"
+        << " | #3 x: note 127 - @16";
+    QTest::newRow("reabank clone and hold")
+        << "reabank"
+        << QByteArray("//! g=\"G\" n=\"First\"\nBank 1 2 First\n//! o=note-hold:24\n5 Hold\n"
+                      "//! g=\"G\" n=\"Second\"\n//! clone=\"G/First\"\nBank 1 3 Second\n")
+        << "First | #5 Hold: note-hold 24 - || Second | #5 Hold: note-hold 24 -";
+}
+
+void TestMapFormats::reads_each_feature()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    const ReadOutcome read = format_named(format)->read(content);
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    QStringList maps;
+    for (const ArticulationMap& map : read.maps)
+        maps.append(describe(map));
+    QCOMPARE(maps.join(QStringLiteral(" || ")), expected);
+}
+
+void TestMapFormats::round_trips_what_the_format_holds_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    // what comes back of sample_map(): numbers only in sets, banks and tables; triggers only where held
+    QTest::newRow("plist") << "plist"
+                           << "Strings \u5f26 & \"A\" | #1  Legato : note 24 100 <- note 36 - | #2 Staccato \u00e9: "
+                              "controller 32 5 | #3 Pizz: program-change 21 -";
+    QTest::newRow("expressionmap") << "expressionmap"
+                                   << "Strings \u5f26 & \"A\" |  Legato : note 24 100 <- note 36 - | Staccato \u00e9: "
+                                      "controller 32 5 | Pizz: program-change 21 -";
+    QTest::newRow("keyswitch") << "keyswitch"
+                               << "Strings \u5f26 & \"A\" |  Legato : note 24 100 <- note 36 - | Staccato \u00e9: "
+                                  "controller 32 5 | Pizz: program-change 21 -";
+    QTest::newRow("artmap") << "artmap"
+                            << "Strings \u5f26 & \"A\" |  Legato : note 24 100 | Staccato \u00e9: controller 32 5 | "
+                               "Pizz: program-change 21 -";
+    QTest::newRow("reabank") << "reabank"
+                             << "Strings \u5f26 & \"A\" | #1  Legato : note 24 100 | #2 Staccato \u00e9: controller "
+                                "32 5 | #3 Pizz: program-change 21 -";
+    QTest::newRow("csv") << "csv"
+                         << "out | #1  Legato : note 24 100 <- note 36 - | #2 Staccato \u00e9: controller 32 5 | #3 "
+                            "Pizz: program-change 21 -";
+    QTest::newRow("tsv") << "tsv"
+                         << "out | #1  Legato : note 24 100 <- note 36 - | #2 Staccato \u00e9: controller 32 5 | #3 "
+                            "Pizz: program-change 21 -";
+    QTest::newRow("json") << "json"
+                          << "out | #1  Legato : note 24 100 <- note 36 - | #2 Staccato \u00e9: controller 32 5 | #3 "
+                             "Pizz: program-change 21 -";
+    QTest::newRow("markdown") << "markdown"
+                              << "out | #1  Legato : note 24 100 <- note 36 - | #2 Staccato \u00e9: controller 32 5 "
+                                 "| #3 Pizz: program-change 21 -";
+}
+
+void TestMapFormats::round_trips_what_the_format_holds()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    const WriteOutcome written = write_as(qPrintable(format), sample_map());
+    QVERIFY2(written.ok(), qPrintable(written.refusal));
+    ReadOutcome read = format_named(format)->read(written.bytes);
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    QCOMPARE(read.maps.size(), size_t(1));
+    // a table holds no name: it is read as the one the Save gives, the set writer's file name
+    if (read.maps.front().name.isEmpty())
+        read.maps.front().name = QStringLiteral("out");
+    QCOMPARE(describe(read.maps.front()), expected);
+}
+
+void TestMapFormats::reports_what_the_target_cannot_hold_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("plist") << "plist" << QStringList{"colour dropped (1 articulation)"};
+    QTest::newRow("expressionmap")
+        << "expressionmap"
+        << QStringList{"row 1 \"Legato\": output events on different channels, the target sends all on channel 2",
+                       "row 2 \"Aftertouch\": status \"Weird\" has no counterpart, dropped",
+                       "articulation number dropped (1 articulation)", "colour dropped (1 articulation)"};
+    QTest::newRow("keyswitch") << "keyswitch"
+                               << QStringList{"row 1 \"Legato\": output channel dropped",
+                                              "row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
+                                              "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
+                                              "articulation number dropped (1 articulation)",
+                                              "colour dropped (1 articulation)"};
+    QTest::newRow("csv") << "csv"
+                         << QStringList{"the map's name \"Lossy\" is not kept: a table holds none",
+                                        "row 1 \"Legato\": 2 output events, the target keeps 1",
+                                        "row 2 \"Aftertouch\": 2 output events, the target keeps 1",
+                                        "colour dropped (1 articulation)"};
+    QTest::newRow("reabank") << "reabank"
+                             << QStringList{"row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
+                                            "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
+                                            "colour dropped (1 articulation)"};
+}
+
+void TestMapFormats::reports_what_the_target_cannot_hold()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+    ArticulationMap map;
+    map.name = QStringLiteral("Lossy");
+    MapArticulation legato;
+    legato.name = QStringLiteral("Legato");
+    legato.number = 1;
+    legato.colour = QStringLiteral("long-light");
+    legato.events = {make_event(EventKind::note_on, 24, 100, 1), make_event(EventKind::note_on, 25, 100, 2)};
+    MapArticulation pressure;
+    pressure.name = QStringLiteral("Aftertouch");
+    pressure.events = {make_event(EventKind::aftertouch, 5)};
+    MapEvent weird;
+    weird.kind = EventKind::other;
+    weird.status_text = QStringLiteral("Weird");
+    pressure.events.push_back(weird);
+    map.articulations = {legato, pressure};
+    const WriteOutcome written = write_as(qPrintable(format), map, format == QLatin1String("reabank"));
+    QVERIFY2(written.ok(), qPrintable(written.refusal));
+    QCOMPARE(written.losses, expected);
+}
+
+void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()
+{
+    ArticulationMap map = sample_map();
+    map.articulations[1].number = 1001;
+    const WriteOutcome refused = write_as("reabank", map);
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.refusal, QStringLiteral("row 2 \"Staccato \u00e9\": number 1001 is outside 0-127 (--renumber "
+                                             "numbers the articulations 1, 2, 3...)"));
+    const WriteOutcome renumbered = write_as("reabank", map, true);
+    QVERIFY2(renumbered.ok(), qPrintable(renumbered.refusal));
+    QVERIFY(renumbered.bytes.contains("\n2 Staccato \xc3\xa9\n"));
+    // a repeated number is kept, with a warning
+    map.articulations[1].number = 1;
+    const WriteOutcome repeated = write_as("reabank", map);
+    QCOMPARE(repeated.losses, (QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's",
+                                           "input trigger dropped (1 articulation)"}));
+    // a set keeps it too, with the same line
+    QCOMPARE(write_as("plist", map).losses, QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's"});
+    QVERIFY(write_as("plist", map)
+                .bytes.contains("<integer>1</integer>\n\t\t\t<key>ID</key>\n\t\t\t<integer>1002</integer>"));
+}
+
+void TestMapFormats::writers_follow_the_host_layouts()
+{
+    const ArticulationMap map = sample_map();
+    const QByteArray expression = write_as("expressionmap", map).bytes;
+    for (const char* part :
+         {"<InstrumentMap>",
+          "<string name=\"name\" value=\"Strings \xe5\xbc\xa6 &amp; &quot;A&quot;\" wide=\"true\" />",
+          "<member name=\"slotvisuals\">", "<obj class=\"PSoundSlot\"",
+          "<obj class=\"PSlotThruTrigger\" name=\"remote\"", "<int name=\"data1\" value=\"36\" />",
+          "<obj class=\"POutputEvent\"", "<int name=\"status\" value=\"192\" />", "<member name=\"sv\">"})
+        QVERIFY2(expression.contains(part), part);
+    QCOMPARE(expression.count("class=\"PSoundSlot\""), 3);
+    const QByteArray keyswitch = write_as("keyswitch", map).bytes;
+    QVERIFY(keyswitch.contains("<Music.KeySwitchList name=\"Strings"));
+    QVERIFY(keyswitch.contains("<Attributes name=\" Legato \" id=\"0\" pitch=\"36\" momentary=\"0\" "
+                               "activation=\"note24.100\"/>"));
+    QVERIFY(keyswitch.contains("activation=\"pc21\""));
+    const QByteArray bank = write_as("reabank", map).bytes;
+    QCOMPARE(bank, QByteArray("Bank * * Strings \xe5\xbc\xa6 & \"A\"\n//! o=note:24,100\n1  Legato \n//! o=cc:32,5\n"
+                              "2 Staccato \xc3\xa9\n//! o=program:21\n3 Pizz\n"));
+    const QByteArray artmap = write_as("artmap", map).bytes;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(artmap, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject first = document.object()["ArticulationMaps"].toArray()[0].toObject();
+    QCOMPARE(first["articulations"].toArray().size(), 3);
+    QCOMPARE(first["articulations"].toArray()[1].toObject()["events"].toArray()[0].toObject()["b1"].toInt(), 176);
+}
+
+void TestMapFormats::refuses_hostile_input_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QByteArray bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>";
+    QTest::newRow("expressionmap entity") << "expressionmap" << bomb + "<InstrumentMap>&b;</InstrumentMap>"
+                                          << "document type declaration";
+    QTest::newRow("keyswitch entity") << "keyswitch" << bomb + "<Music.KeySwitchList name=\"&b;\"/>"
+                                      << "document type declaration";
+    QTest::newRow("expressionmap deep") << "expressionmap"
+                                        << "<InstrumentMap>" + QByteArray("<a>").repeated(100000) << "deeper than";
+    QTest::newRow("expressionmap broken")
+        << "expressionmap" << QByteArray("<InstrumentMap><member></InstrumentMap>") << "not well-formed";
+    QTest::newRow("keyswitch wrong root") << "keyswitch" << QByteArray("<plist/>") << "not <Music.KeySwitchList>";
+    QTest::newRow("artmap deep") << "artmap" << QByteArray("[").repeated(100000) << "nested deeper";
+    QTest::newRow("artmap not json") << "artmap" << QByteArray("\x00\xff", 2) << "not valid JSON";
+    QTest::newRow("reabank no bank") << "reabank" << QByteArray("1 Lonely\n") << "no Bank line";
+    QTest::newRow("reabank long line") << "reabank"
+                                       << "Bank * * " + QByteArray(100000, 'x') << "longer than";
+    QTest::newRow("csv not a table") << "csv" << QByteArray("a,b\n") << "fifteen column headers";
+    QTest::newRow("csv open quote") << "csv" << QByteArray("\"a,b\n") << "not closed";
+    QTest::newRow("plist empty") << "plist" << QByteArray() << "empty";
+}
+
+void TestMapFormats::refuses_hostile_input()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const ReadOutcome read = format_named(format)->read(content);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.refusal.contains(reason), qPrintable(read.refusal));
+    QVERIFY(read.maps.empty());
+}
+
+void TestMapFormats::looks_formats_up_by_name_and_extension()
+{
+    QCOMPARE(QString::fromLatin1(format_of_path(QStringLiteral("a/B.ExpressionMap"))->name),
+             QStringLiteral("expressionmap"));
+    QCOMPARE(QString::fromLatin1(format_of_path(QStringLiteral("x.md"))->name), QStringLiteral("markdown"));
+    QVERIFY(!format_of_path(QStringLiteral("bank.txt")));
+    QCOMPARE(format_names(),
+             QStringLiteral("plist, expressionmap, keyswitch, artmap, reabank, csv, tsv, json, markdown"));
+}
+
+QTEST_GUILESS_MAIN(TestMapFormats)
+#include "test_map_formats.moc"

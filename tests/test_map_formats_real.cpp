@@ -1,0 +1,324 @@
+// The map formats on real files: every file of ../shared/hosts read (or refused with its reason), converted to
+// a set and back; the files of one publisher in a pairs/ folder agreeing apart from the known differences;
+// every real set of ../shared/corpus through each format and back, with a loss line for what did not come back.
+#include "files/articulation_set.h"
+#include "formats/format_table.h"
+#include "formats/set_format.h"
+#include "formats/table_format.h"
+#include "formats_test_support.h"
+#include "plist/plist_xml_writer.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::formats;
+
+namespace {
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const MapFormat* format_of(const QString& path)
+{
+    return path.endsWith(QLatin1String(".txt")) ? format_named(QStringLiteral("reabank")) : format_of_path(path);
+}
+
+// The one host file that is not well-formed XML.
+bool is_broken(const QString& path)
+{
+    return path.endsWith(QLatin1String("alvsvartr/VHG Mono (Main).expressionmap"));
+}
+
+// An event as the pair comparison sees it: velocity only where both sides state one, a held note as a note.
+QString plain(const MapEvent& source, bool with_value)
+{
+    MapEvent event = source;
+    event.hold = false;
+    if (!with_value)
+        event.data2.reset();
+    return describe(event);
+}
+
+QString plain(const MapArticulation& articulation, bool numbers, bool triggers, bool values = true)
+{
+    QStringList events;
+    for (const MapEvent& event : articulation.events)
+        events.append(plain(event, values));
+    QString text = articulation.name + QStringLiteral(": ") + events.join(QStringLiteral(", "));
+    if (numbers)
+        text.prepend(QStringLiteral("#%1 ").arg(number_text(articulation.number)));
+    if (triggers && articulation.trigger)
+        text += QStringLiteral(" <- ") + describe(articulation.trigger->event);
+    return text;
+}
+
+QStringList plain(const ArticulationMap& map, bool numbers, bool triggers, bool values = true)
+{
+    QStringList lines;
+    for (const MapArticulation& articulation : map.articulations)
+        lines.append(plain(articulation, numbers, triggers, values));
+    return lines;
+}
+
+// The articulations merged by name into the first of each name, their events joined: what the expression-map
+// generator of the pairs writes.
+ArticulationMap merged_by_name(const ArticulationMap& map)
+{
+    ArticulationMap merged;
+    merged.name = map.name;
+    for (const MapArticulation& articulation : map.articulations) {
+        auto same = std::find_if(merged.articulations.begin(), merged.articulations.end(),
+                                 [&](const MapArticulation& kept) { return kept.name == articulation.name; });
+        if (same == merged.articulations.end())
+            merged.articulations.push_back(articulation);
+        else
+            same->events.insert(same->events.end(), articulation.events.begin(), articulation.events.end());
+    }
+    return merged;
+}
+
+ArticulationMap without_idle(const ArticulationMap& map)
+{
+    ArticulationMap kept = map;
+    kept.articulations.erase(std::remove_if(kept.articulations.begin(), kept.articulations.end(),
+                                            [](const MapArticulation& a) { return a.name == QLatin1String("IDLE"); }),
+                             kept.articulations.end());
+    return kept;
+}
+
+bool holds_numbers(const QString& format)
+{
+    return format == QLatin1String("plist") || format == QLatin1String("reabank") || format == QLatin1String("csv") ||
+           format == QLatin1String("tsv") || format == QLatin1String("json") || format == QLatin1String("markdown");
+}
+
+bool holds_triggers(const QString& format)
+{
+    return format != QLatin1String("artmap") && format != QLatin1String("reabank");
+}
+
+} // namespace
+
+class TestMapFormatsReal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void every_host_file_converts_to_a_set_and_back();
+    void publishers_pairs_agree();
+    void corpus_sets_through_each_format_data();
+    void corpus_sets_through_each_format();
+    void exported_tables_read_back_as_the_save_writes();
+};
+
+void TestMapFormatsReal::initTestCase()
+{
+    if (host_files().isEmpty())
+        QSKIP("../shared/hosts is absent: the real host files are not checked");
+}
+
+void TestMapFormatsReal::every_host_file_converts_to_a_set_and_back()
+{
+    const QStringList files = host_files();
+    int maps = 0;
+    for (const QString& path : files) {
+        if (path.contains(QLatin1String("/licences/")) || path.endsWith(QLatin1String(".md")))
+            continue;
+        const MapFormat* format = format_of(path);
+        QVERIFY2(format, qPrintable(path));
+        const QString own = QLatin1String(format->name);
+        const ReadOutcome read = format->read(read_all(path));
+        if (is_broken(path)) {
+            QVERIFY2(!read.ok() && read.refusal.contains(QLatin1String("not well-formed XML: line")), qPrintable(path));
+            continue;
+        }
+        QVERIFY2(read.ok(), qPrintable(path + QStringLiteral(": ") + read.refusal));
+        for (const ArticulationMap& map : read.maps) {
+            WriteOptions options;
+            options.file_name = QStringLiteral("map.plist");
+            const WriteOutcome set = write_set(map, options);
+            QVERIFY2(set.ok(), qPrintable(path + QStringLiteral(": ") + set.refusal));
+            const ReadOutcome set_read = read_set(set.bytes);
+            QVERIFY2(set_read.ok(), qPrintable(path + QStringLiteral(": ") + set_read.refusal));
+            const WriteOutcome back = format->write(set_read.maps.front(), options);
+            QVERIFY2(back.ok(), qPrintable(path + QStringLiteral(": ") + back.refusal));
+            const ReadOutcome again = format->read(back.bytes);
+            QVERIFY2(again.ok() && again.maps.size() == 1, qPrintable(path + QStringLiteral(": ") + again.refusal));
+            const ArticulationMap& last = again.maps.front();
+            QCOMPARE(last.name, map.name);
+            QCOMPARE(plain(last, holds_numbers(own), holds_triggers(own)),
+                     plain(map, holds_numbers(own), holds_triggers(own)));
+            ++maps;
+        }
+    }
+    QVERIFY(maps > 500);
+}
+
+void TestMapFormatsReal::publishers_pairs_agree()
+{
+    // each publisher's folder (and each dated generation in it) holds maps of the same library; the maps are
+    // matched by the file's stem, a key-switch folder by its name
+    QMap<QString, QMap<QString, std::vector<std::pair<QString, ArticulationMap>>>> groups;
+    for (const QString& path : host_files(QStringLiteral("/pairs/"))) {
+        const QFileInfo info(path);
+        const MapFormat* format = format_of(path);
+        if (!format || QLatin1String(format->name) == QLatin1String("reabank") || is_broken(path))
+            continue;
+        const ReadOutcome read = format->read(read_all(path));
+        QVERIFY2(read.ok(), qPrintable(path));
+        const QString folder = info.path();
+        const bool keyswitch = QLatin1String(format->name) == QLatin1String("keyswitch");
+        for (const ArticulationMap& map : read.maps) {
+            const QString key =
+                keyswitch ? (read.maps.size() == 1 ? QStringLiteral("*") : map.name) : info.completeBaseName();
+            groups[folder][key].emplace_back(QLatin1String(format->name), map);
+        }
+    }
+    int compared = 0;
+    for (auto folder = groups.begin(); folder != groups.end(); ++folder) {
+        auto& keyed = folder.value();
+        // a key-switch list without folders describes the folder's one map
+        if (keyed.contains(QStringLiteral("*")) && keyed.size() == 2) {
+            const auto loose = keyed.take(QStringLiteral("*"));
+            auto& other = keyed.first();
+            other.insert(other.end(), loose.begin(), loose.end());
+        }
+        for (auto group = keyed.begin(); group != keyed.end(); ++group) {
+            const auto& members = group.value();
+            for (size_t i = 0; i < members.size(); ++i)
+                for (size_t j = i + 1; j < members.size(); ++j) {
+                    const auto& [format_a, map_a] = members[i];
+                    const auto& [format_b, map_b] = members[j];
+                    ArticulationMap a = map_a;
+                    ArticulationMap b = map_b;
+                    const bool keyswitch =
+                        format_a == QLatin1String("keyswitch") || format_b == QLatin1String("keyswitch");
+                    // known: two key-switch folders are empty where the other formats hold articulations
+                    if (keyswitch && (a.articulations.empty() || b.articulations.empty()))
+                        continue;
+                    // known: most key-switch lists leave out the IDLE articulation
+                    if (keyswitch) {
+                        a = without_idle(a);
+                        b = without_idle(b);
+                    }
+                    // known: the expression maps merge articulations of one name into one slot
+                    if (format_a == QLatin1String("expressionmap") || format_b == QLatin1String("expressionmap")) {
+                        a = merged_by_name(a);
+                        b = merged_by_name(b);
+                    }
+                    // the older key-switch layout (in the dated generation folders) states no velocity
+                    static const QRegularExpression dated(QStringLiteral("/\\d{4}-\\d{2}-\\d{2}_[0-9a-f]+$"));
+                    const bool values = !(keyswitch && dated.match(folder.key()).hasMatch());
+                    QCOMPARE(plain(a, false, false, values).join(QLatin1Char('\n')),
+                             plain(b, false, false, values).join(QLatin1Char('\n')));
+                    ++compared;
+                }
+        }
+    }
+    QVERIFY(compared >= 30);
+}
+
+void TestMapFormatsReal::corpus_sets_through_each_format_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const MapFormat& format : map_formats())
+        QTest::newRow(format.name) << QString::fromLatin1(format.name);
+}
+
+void TestMapFormatsReal::corpus_sets_through_each_format()
+{
+    QFETCH(QString, format);
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    const MapFormat* target = format_named(format);
+    const bool table = !holds_triggers(format) ? false : format != QLatin1String("plist") && holds_numbers(format);
+    for (const QString& name : sets) {
+        const ReadOutcome read = read_set(read_all(corpus.filePath(name)));
+        QVERIFY2(read.ok(), qPrintable(name + QStringLiteral(": ") + read.refusal));
+        const ArticulationMap& map = read.maps.front();
+        WriteOptions options;
+        options.file_name = name;
+        WriteOutcome written = target->write(map, options);
+        bool renumbered = false;
+        if (!written.ok()) {
+            // only a number outside 0-127 stops a bank, and the refusal names it
+            QCOMPARE(format, QStringLiteral("reabank"));
+            QVERIFY2(written.refusal.contains(QLatin1String("outside 0-127")) ||
+                         written.refusal.contains(QLatin1String("no number")),
+                     qPrintable(written.refusal));
+            options.renumber = renumbered = true;
+            written = target->write(map, options);
+            QVERIFY2(written.ok(), qPrintable(written.refusal));
+        }
+        const ReadOutcome back = target->read(written.bytes);
+        QVERIFY2(back.ok(), qPrintable(name + QStringLiteral(": ") + back.refusal));
+        const ArticulationMap& result = back.maps.front();
+        QCOMPARE(result.articulations.size(), map.articulations.size());
+        const QString losses = written.losses.join(QLatin1Char('\n'));
+        for (size_t i = 0; i < map.articulations.size(); ++i) {
+            const MapArticulation& before = map.articulations[i];
+            const MapArticulation& after = result.articulations[i];
+            QCOMPARE(after.name, before.name);
+            if (holds_numbers(format) && !renumbered)
+                QCOMPARE(after.number, before.number);
+            // the events that did not come back whole are named in a loss line of their row
+            const int kept = table ? std::min<int>(1, static_cast<int>(before.events.size()))
+                                   : static_cast<int>(before.events.size());
+            bool same = static_cast<int>(after.events.size()) >= kept;
+            for (int e = 0; same && e < kept; ++e) {
+                const MapEvent& a = before.events[static_cast<size_t>(e)];
+                const MapEvent& b = after.events[static_cast<size_t>(e)];
+                same = a.kind == b.kind && a.data1 == b.data1 && (!a.data2 || a.data2 == b.data2) &&
+                       (a.channel == b.channel || !b.channel);
+            }
+            const QString row = row_label(static_cast<int>(i), before.name);
+            if (!same || static_cast<int>(after.events.size()) != static_cast<int>(before.events.size()))
+                QVERIFY2(losses.contains(row) || (table && before.events.size() > 1),
+                         qPrintable(name + QStringLiteral(" ") + format + QStringLiteral(": ") + describe(before) +
+                                    QStringLiteral(" came back as ") + describe(after) +
+                                    QStringLiteral(" without a loss line")));
+        }
+    }
+}
+
+void TestMapFormatsReal::exported_tables_read_back_as_the_save_writes()
+{
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    for (const QString& name : sets) {
+        const ArticulationSetRead read = read_articulation_set(read_all(corpus.filePath(name)));
+        QVERIFY(read.ok());
+        const std::vector<RowTexts> rows = shown_rows(*read.document);
+        QString reason;
+        const std::optional<PlistValue> saved = saved_document(rows, QStringLiteral("out.plist"), &reason);
+        QVERIFY(saved);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(write_plist_xml(*saved, &buffer, &reason));
+        for (const TableText form : {TableText::csv, TableText::tsv, TableText::json, TableText::markdown}) {
+            const char* format_name = form == TableText::csv    ? "csv"
+                                      : form == TableText::tsv  ? "tsv"
+                                      : form == TableText::json ? "json"
+                                                                : "markdown";
+            const ReadOutcome table = format_named(QLatin1String(format_name))->read(table_text(rows, form));
+            QVERIFY2(table.ok(), qPrintable(name + QStringLiteral(": ") + table.refusal));
+            WriteOptions options;
+            options.file_name = QStringLiteral("out.plist");
+            const WriteOutcome set = write_set(table.maps.front(), options);
+            QVERIFY2(set.bytes == expected, qPrintable(name + QStringLiteral(" as ") + QLatin1String(format_name)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMapFormatsReal)
+#include "test_map_formats_real.moc"

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
@@ -143,6 +144,8 @@ private slots:
     void input_beyond_any_set();
     void messages_escape_control_characters_data();
     void messages_escape_control_characters();
+    void input_named_in_bytes_that_are_not_utf8_data();
+    void input_named_in_bytes_that_are_not_utf8();
 
 private:
     QString device(const QString& name, int minor);
@@ -535,6 +538,49 @@ void TestCliOutput::messages_escape_control_characters()
     QVERIFY(!run.err.contains('\x1b'));
     QVERIFY(!run.err.contains('\a'));
     QVERIFY(!run.err.contains("\n::error"));
+}
+
+void TestCliOutput::input_named_in_bytes_that_are_not_utf8_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("expected"); // what standard output starts with
+    QTest::newRow("convert") << "convert" << QByteArray("<?xml");
+    QTest::newRow("export") << "export" << QByteArray("Art ID,");
+    QTest::newRow("keymap") << "keymap" << QByteArray("<?xml");
+    QTest::newRow("maps") << "maps" << QByteArray("1\t");
+}
+
+// regression: a name Qt's decoded arguments cannot spell was reported missing by every command but check
+void TestCliOutput::input_named_in_bytes_that_are_not_utf8()
+{
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16: every one of them has a UTF-8 form");
+#else
+    QFETCH(QString, command);
+    QFETCH(QByteArray, expected);
+    const QByteArray name = QFile::encodeName(dir->path()) + "/caf\xe9.plist";
+    QVERIFY(write_file(QFile::decodeName(QFile::encodeName(dir->path()) + "/plain.plist"), read_all(input)));
+    QCOMPARE(::rename((QFile::encodeName(dir->path()) + "/plain.plist").constData(), name.constData()), 0);
+    // a shell passes the bytes as they are
+    QProcess shell;
+    shell.setWorkingDirectory(dir->path());
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" \"$(printf 'caf\\351.plist')\""),
+                 QStringLiteral(VELMORA_CLI), command});
+    QVERIFY(shell.waitForFinished(60000));
+    const QByteArray out = shell.readAllStandardOutput();
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    QVERIFY2(out.startsWith(expected), out.left(200).constData());
+    // missing, it is named with the byte escaped
+    QCOMPARE(std::remove(name.constData()), 0);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" \"$(printf 'caf\\351.plist')\""),
+                 QStringLiteral(VELMORA_CLI), command});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 2);
+    const QByteArray err = shell.readAllStandardError();
+    QVERIFY2(err.contains("caf\\xe9.plist: No such file or directory"), err.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

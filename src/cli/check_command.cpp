@@ -66,23 +66,6 @@ const char CHECK_USAGE[] =
     "for a usage error, a path that does not exist or cannot be opened, or a folder without sets (every\n"
     "other path is still checked).\n";
 
-// The arguments as the system gave them (see remember_native_arguments).
-std::vector<QByteArray>& native_arguments()
-{
-    static std::vector<QByteArray> arguments;
-    return arguments;
-}
-
-// The bytes of a PATH argument: the system's own when Qt's decoding of them gives `path`.
-QByteArray native_argument(const QString& path)
-{
-    for (const QByteArray& native : native_arguments()) {
-        if (QFile::decodeName(native) == path)
-            return native;
-    }
-    return QFile::encodeName(path);
-}
-
 enum class Format { text, json, github, sarif, junit };
 
 struct Options {
@@ -399,12 +382,6 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
 }
 
 } // namespace
-
-void remember_native_arguments(int argc, char* argv[])
-{
-    for (int i = 0; i < argc; ++i)
-        native_arguments().emplace_back(argv[i]);
-}
 
 int run_check(const QStringList& arguments)
 {

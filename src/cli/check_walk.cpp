@@ -12,40 +12,6 @@ namespace velmora::cli {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at `i`, or 0.
-int utf8_length(const QByteArray& bytes, int i)
-{
-    const auto byte = [&](int k) { return static_cast<unsigned char>(bytes.at(k)); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    int length = 0;
-    unsigned int low = 0x80;
-    unsigned int high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong form
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (int k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 bool is_set_name(const QByteArray& name)
 {
     return name.size() > 6 && name.right(6).toLower() == ".plist";
@@ -63,25 +29,6 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name)
 }
 
 } // namespace
-
-QString shown_path(const QByteArray& native)
-{
-    QString out;
-    int i = 0;
-    while (i < native.size()) {
-        int run = i;
-        int length = 0;
-        while (run < native.size() && (length = utf8_length(native, run)) > 0)
-            run += length;
-        out += QString::fromUtf8(native.constData() + i, run - i);
-        if (run < native.size()) {
-            out += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(native.at(run)), 2, 16, QLatin1Char('0'));
-            ++run;
-        }
-        i = run;
-    }
-    return out;
-}
 
 void ExcludePatterns::add(const QStringList& globs, const QString& base)
 {

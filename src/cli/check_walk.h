@@ -4,6 +4,8 @@
 #ifndef VELMORA_CLI_CHECK_WALK_H
 #define VELMORA_CLI_CHECK_WALK_H
 
+#include "cli_io.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -47,9 +49,6 @@ private:
     QSet<QByteArray> seen_folders;
     QSet<QByteArray> seen_files;
 };
-
-// The path as the report shows it: UTF-8 decoded, each byte that is not part of valid UTF-8 as \xNN.
-QString shown_path(const QByteArray& native);
 
 } // namespace velmora::cli
 

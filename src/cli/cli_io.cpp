@@ -3,6 +3,9 @@
 
 #include "base/file_access.h"
 #include "base/platform_files.h"
+#include "base/platform_folders.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,14 +65,106 @@ bool write_to_stdout(const QByteArray& bytes, QString* reason)
     return true;
 }
 
+// The length of the valid UTF-8 sequence at `i`, or 0.
+int utf8_length(const QByteArray& bytes, int i)
+{
+    const auto byte = [&](int k) { return static_cast<unsigned char>(bytes.at(k)); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    unsigned int low = 0x80;
+    unsigned int high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong form
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
 } // namespace
+
+namespace {
+
+// The arguments as the system gave them (see remember_native_arguments).
+std::vector<QByteArray>& native_arguments()
+{
+    static std::vector<QByteArray> arguments;
+    return arguments;
+}
+
+} // namespace
+
+QByteArray native_argument(const QString& path)
+{
+    for (const QByteArray& native : native_arguments()) {
+        if (QFile::decodeName(native) == path)
+            return native;
+    }
+    return QFile::encodeName(path);
+}
+
+void remember_native_arguments(int argc, char* argv[])
+{
+    for (int i = 0; i < argc; ++i)
+        native_arguments().emplace_back(argv[i]);
+}
+
+QString shown_path(const QByteArray& native)
+{
+    QString out;
+    int i = 0;
+    while (i < native.size()) {
+        int run = i;
+        int length = 0;
+        while (run < native.size() && (length = utf8_length(native, run)) > 0)
+            run += length;
+        out += QString::fromUtf8(native.constData() + i, run - i);
+        if (run < native.size()) {
+            out += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(native.at(run)), 2, 16, QLatin1Char('0'));
+            ++run;
+        }
+        i = run;
+    }
+    return out;
+}
+
+QString shown_argument(const QString& path)
+{
+    return shown_path(native_argument(path));
+}
 
 std::optional<QByteArray> read_input(const QString& path)
 {
     QString reason;
+    const QByteArray native = native_argument(path);
+    if (QFile::encodeName(QFile::decodeName(native)) != native) {
+        // a name Qt cannot spell (bytes that are not UTF-8) is opened by its bytes and shown escaped
+        std::optional<QByteArray> content = platform::read_native_file(native, MAX_INPUT_BYTES, &reason);
+        if (!content)
+            print_error(shown_path(native) + QStringLiteral(": ") + reason);
+        return content;
+    }
     std::optional<QByteArray> content = read_whole_file(path, PipeWait::wait, &reason);
     if (!content) {
-        print_error(path + QStringLiteral(": ") + reason);
+        print_error(shown_argument(path) + QStringLiteral(": ") + reason);
         return std::nullopt;
     }
     if (platform::path_state(path).kind == platform::PathKind::regular) {

@@ -16,6 +16,19 @@ inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_FOUND = 1;
 inline constexpr int EXIT_USAGE = 2;
 
+// The program's arguments as the system gave them, so a PATH whose name is not UTF-8 (which Qt's decoded
+// arguments cannot spell) is still found.
+void remember_native_arguments(int argc, char* argv[]);
+
+// The bytes of a PATH argument: the system's own when Qt's decoding of them gives `path`.
+QByteArray native_argument(const QString& path);
+
+// The path as messages and reports show it: UTF-8 decoded, each byte that is not part of valid UTF-8 as \xNN.
+QString shown_path(const QByteArray& native);
+
+// A PATH argument as messages show it: shown_path of its native bytes.
+QString shown_argument(const QString& path);
+
 // The whole content of `path`, or nullopt after writing "velmora-cli: <path>: <reason>" to standard error.
 // A file larger than any set, or a device that never ends, is refused after a bounded read. The file is
 // remembered, so that no output of this run is written over it.

@@ -150,9 +150,10 @@ void warn_losses(const QString& input, const PlistValue& root)
     bool date_fraction = false;
     find_losses(root, &carriage_return, &date_fraction);
     if (carriage_return)
-        print_error(input + QStringLiteral(": warning: a carriage return in a text is written as a line feed"));
+        print_error(shown_argument(input) +
+                    QStringLiteral(": warning: a carriage return in a text is written as a line feed"));
     if (date_fraction)
-        print_error(input + QStringLiteral(": warning: a date is written to the whole second"));
+        print_error(shown_argument(input) + QStringLiteral(": warning: a date is written to the whole second"));
 }
 
 // The document as the editor's writer lays it out, or nullopt with the writer's reason.
@@ -206,7 +207,7 @@ std::optional<QByteArray> converted_bytes(const QString& input, const QByteArray
 int report(const QString& input, const QString& prefix, const QStringList& lines)
 {
     for (const QString& line : lines)
-        print_error(input + QStringLiteral(": warning: ") + prefix + line);
+        print_error(shown_argument(input) + QStringLiteral(": warning: ") + prefix + line);
     return static_cast<int>(lines.size());
 }
 
@@ -262,13 +263,13 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
 {
     const formats::ReadOutcome read = from.read(content);
     if (!read.ok()) {
-        print_error(options.input + QStringLiteral(": ") + read.refusal);
+        print_error(shown_argument(options.input) + QStringLiteral(": ") + read.refusal);
         return EXIT_FOUND;
     }
     QString fault;
     const std::optional<std::vector<int>> chosen = chosen_maps(read.maps, options.map, folder, &fault);
     if (!chosen) {
-        print_error(options.input + QStringLiteral(": ") + fault);
+        print_error(shown_argument(options.input) + QStringLiteral(": ") + fault);
         return EXIT_USAGE;
     }
     int lines = report(options.input, QString(), read.warnings);
@@ -292,7 +293,7 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
         const QString prefix =
             chosen->size() > 1 ? QStringLiteral("map %1 \"%2\": ").arg(index + 1).arg(map.name) : QString();
         if (!written.ok()) {
-            print_error(options.input + QStringLiteral(": ") + prefix + written.refusal);
+            print_error(shown_argument(options.input) + QStringLiteral(": ") + prefix + written.refusal);
             return EXIT_FOUND;
         }
         lines += report(options.input, prefix, written.losses);
@@ -301,7 +302,7 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
             QString message;
             const std::optional<QByteArray> saved = saved_bytes(bytes, write_options.file_name, &message);
             if (!saved) {
-                print_error(options.input + QStringLiteral(": ") + prefix + message);
+                print_error(shown_argument(options.input) + QStringLiteral(": ") + prefix + message);
                 return EXIT_FOUND;
             }
             bytes = *saved;
@@ -309,7 +310,7 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
         files.emplace_back(path, bytes);
     }
     if (options.strict && lines > 0) {
-        print_error(options.input + QStringLiteral(": --strict: nothing written"));
+        print_error(shown_argument(options.input) + QStringLiteral(": --strict: nothing written"));
         return EXIT_FOUND;
     }
     if (folder && !QDir().mkpath(options.output)) {
@@ -334,7 +335,7 @@ int run_set_convert(const ConvertOptions& options, const QByteArray& content)
     const std::optional<QByteArray> bytes = options.as_saved ? saved_bytes(content, file_name, &message)
                                                              : converted_bytes(options.input, content, &message);
     if (!bytes) {
-        print_error(options.input + QStringLiteral(": ") + message);
+        print_error(shown_argument(options.input) + QStringLiteral(": ") + message);
         return EXIT_FOUND;
     }
     QString reason;

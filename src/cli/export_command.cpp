@@ -284,7 +284,7 @@ int run_export(const QStringList& arguments)
         return refused;
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
-        print_error(options->input + QStringLiteral(": ") + read.message);
+        print_error(shown_argument(options->input) + QStringLiteral(": ") + read.message);
         return EXIT_FOUND;
     }
     QString reason;

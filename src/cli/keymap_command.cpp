@@ -166,7 +166,7 @@ int run_keymap(const QStringList& arguments)
         return refused;
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
-        print_error(QStringLiteral("%1: %2").arg(request->input, read.message));
+        print_error(QStringLiteral("%1: %2").arg(shown_argument(request->input), read.message));
         return EXIT_FOUND;
     }
     const KeymapModel model = build_keymap(*read.document, file_name_of(request->input));

@@ -63,11 +63,11 @@ int run_maps(const QStringList& arguments)
         return EXIT_USAGE;
     const formats::ReadOutcome read = format->read(*content);
     if (!read.ok()) {
-        print_error(input + QStringLiteral(": ") + read.refusal);
+        print_error(shown_argument(input) + QStringLiteral(": ") + read.refusal);
         return EXIT_FOUND;
     }
     for (const QString& warning : read.warnings)
-        print_error(input + QStringLiteral(": warning: ") + warning);
+        print_error(shown_argument(input) + QStringLiteral(": warning: ") + warning);
     QByteArray out;
     for (size_t i = 0; i < read.maps.size(); ++i)
         out += QStringLiteral("%1\t%2\t%3\n")

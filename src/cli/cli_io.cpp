@@ -1,5 +1,6 @@
 // Files, standard output and standard error for the commands of velmora-cli.
 #include "cli_io.h"
+#include "base/platform_console.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -40,6 +41,7 @@ bool write_output(const QString& path, const QByteArray& bytes, QString* reason)
 
 void write_stdout(const QByteArray& bytes)
 {
+    prepare_stdout(); // the bytes go out as they are, a line feed included
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -210,15 +211,13 @@ void TestToolkitVersions::number_texts()
     QCOMPARE(made, expected);
 }
 
-// The program asks for the screen's own factor, fractions kept, the same under both builds.
+// Scaling is on under both builds: a fractional factor given to the program reaches its widgets unrounded.
 void TestToolkitVersions::scale_factor_passes_through()
 {
-    QCOMPARE(QGuiApplication::highDpiScaleFactorRoundingPolicy(), Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("1.5")) {
-        QWidget widget;
-        widget.show();
-        QCOMPARE(widget.devicePixelRatioF(), 1.5);
-    }
+    QWidget widget;
+    widget.show();
+    const bool fractional = qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("1.5");
+    QCOMPARE(widget.devicePixelRatioF(), fractional ? 1.5 : widget.screen()->devicePixelRatio());
 }
 
 QTEST_MAIN(TestToolkitVersions)

@@ -7,8 +7,7 @@
 
 int main(int argc, char* argv[])
 {
-    // Follow the screen's device pixel ratio, fractions included; Qt reads this only before the application
-    // object exists.
+    // Follow the screen's device pixel ratio; Qt reads this only before the application object exists.
     velmora::use_screen_scale_factor();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(velmora::application_icon());

@@ -5,16 +5,14 @@
 
 #include "plist/qt_compat.h"
 
-#include <QGuiApplication>
-
 namespace velmora {
 
-// Scales by the screen's device pixel ratio with its fraction kept (1.5 stays 1.5, as Qt 6 does by default, where
-// Qt 5 would round it to 2). Call before the application object exists.
+// Scales by the screen's device pixel ratio, with pictures drawn at that ratio. Each toolkit keeps its own rounding
+// of a screen's factor (Qt 5 rounds 1.5 to 2, Qt 6 keeps 1.5); a factor set by QT_SCALE_FACTOR is kept by both,
+// and the window is drawn whole and sharp at fractional factors. Call before the application object exists.
 inline void use_screen_scale_factor()
 {
     enable_high_dpi_scaling();
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 } // namespace velmora

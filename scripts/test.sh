@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds Velmora and its tests (installing what they need) and runs every test headless, then once more under
-# the sanitizers.
-#   scripts/test.sh           the full run: format check, every suite, the sanitizer pass, short fuzz runs
-#   scripts/test.sh --quick   day-to-day: builds build-test and runs the core and widget suites that are not
-#                             labelled slow; no format check, sanitizer or fuzz pass
+# Builds Velmora and its tests (installing what they need) and runs every test headless against Qt 5 and again
+# against Qt 6, then once more (Qt 5) under the sanitizers.
+#   scripts/test.sh           the full run: format check, every suite under Qt 5 (build-test) and under Qt 6
+#                             (build-qt6, a Release build), the sanitizer pass, short fuzz runs
+#   scripts/test.sh --quick   day-to-day: builds build-test (Qt 5) and runs the core and widget suites that are not
+#                             labelled slow; no format check, Qt 6, sanitizer or fuzz pass
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
@@ -16,6 +17,10 @@ case "${1:-}" in
     ;;
 esac
 scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools libqt5test5 clang-format
+# Qt 6: headers, tools and Qt Test (in qt6-base-dev on Debian 12), and the platform plugins (xcb for the real window)
+scripts/install-deps.sh qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins
+# the workflow file is read back as YAML
+scripts/install-deps.sh python3-yaml
 export QT_QPA_PLATFORM=offscreen
 if [ "$quick" -eq 1 ]; then
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
@@ -32,7 +37,11 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
 cmake --build build-test --target format-check
 cmake --build build-test -j"$(nproc)"
 (cd build-test && ctest --output-on-failure -j"$(nproc)")
-# the same suites again, built with the address, undefined-behaviour and leak sanitizers; any finding is fatal
+# every suite again against Qt 6, as a Release build
+cmake -S . -B build-qt6 -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON -DVELMORA_QT=6
+cmake --build build-qt6 -j"$(nproc)"
+(cd build-qt6 && ctest --output-on-failure -j"$(nproc)")
+# the same suites again (Qt 5), built with the address, undefined-behaviour and leak sanitizers; any finding is fatal
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON -DVELMORA_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1

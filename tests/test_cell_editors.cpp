@@ -250,7 +250,7 @@ void TestCellEditors::type_cell_opened_empty_commits_first_entry()
 
     QVERIFY(!open_editor());
     const QVariant type_value = table->item(1, column)->data(Qt::EditRole);
-    QCOMPARE(type_value.type(), QVariant::String);
+    QCOMPARE(type_value.userType(), int(QMetaType::QString));
     QCOMPARE(type_value.toString(), QStringLiteral("Note On"));
     const QTableWidgetItem* selector = table->item(1, selector_column);
     QCOMPARE(selector->data(Qt::EditRole), QVariant(QStringLiteral("C-2")));
@@ -343,7 +343,7 @@ void TestCellEditors::mode_cell()
     commit_with_return(combo);
 
     const QVariant value = table->item(0, 9)->data(Qt::EditRole);
-    QCOMPARE(value.type(), QVariant::String);
+    QCOMPARE(value.userType(), int(QMetaType::QString));
     QCOMPARE(value.toString(), stored);
 }
 
@@ -379,7 +379,7 @@ void TestCellEditors::note_selector_opens_and_commits()
     // the position is written as an integer, then the coupling shows (and keeps) the name
     const QString name = velmora::MIDI_NOTES.at(opening_index);
     const QVariant value = table->item(1, column)->data(Qt::EditRole);
-    QCOMPARE(value.type(), QVariant::String);
+    QCOMPARE(value.userType(), int(QMetaType::QString));
     QCOMPARE(value.toString(), name);
     QCOMPARE(console, QStringList({unchanged(1, column, name), updated(1, column, name)}));
 }
@@ -409,7 +409,7 @@ void TestCellEditors::note_selector_typed_text()
     commit_with_return(combo);
 
     const QTableWidgetItem* selector = table->item(0, 4);
-    QCOMPARE(selector->data(Qt::EditRole).type(), stored.type());
+    QCOMPARE(selector->data(Qt::EditRole).userType(), stored.userType());
     QCOMPARE(selector->data(Qt::EditRole), stored);
     QCOMPARE(selector->text(), stored.toString());
     QCOMPARE(console, lines);
@@ -449,7 +449,7 @@ void TestCellEditors::controller_selector_through_view()
     commit_through_view(line_edit, 4);
 
     const QVariant value = table->item(0, 4)->data(Qt::EditRole);
-    QCOMPARE(value.type(), QVariant::Int);
+    QCOMPARE(value.userType(), int(QMetaType::Int));
     QCOMPARE(value.toInt(), stored);
     QCOMPARE(console, QStringList({unchanged(0, 4, QString::number(stored))}));
 }
@@ -478,7 +478,7 @@ void TestCellEditors::controller_commit_reaching_set_model_data()
     window->switch_selector_delegate->setModelData(&line_edit, table->model(), table->model()->index(0, 8));
 
     const QVariant value = table->item(0, 8)->data(Qt::EditRole);
-    QCOMPARE(value.type(), QVariant::Int);
+    QCOMPARE(value.userType(), int(QMetaType::Int));
     QCOMPARE(value, stored);
 }
 
@@ -544,7 +544,7 @@ void TestCellEditors::channel_typed_sixteen()
     commit_with_return(line_edit);
 
     const QVariant value = table->item(1, 6)->data(Qt::EditRole);
-    QCOMPARE(value.type(), QVariant::Int);
+    QCOMPARE(value.userType(), int(QMetaType::Int));
     QCOMPARE(value.toInt(), 16);
     QCOMPARE(table->item(1, 6)->text(), QStringLiteral("16"));
 }
@@ -597,7 +597,7 @@ void TestCellEditors::ranged_commit_reaching_set_model_data()
         return;
     }
     QVERIFY(item);
-    QCOMPARE(item->data(Qt::EditRole).type(), stored.type());
+    QCOMPARE(item->data(Qt::EditRole).userType(), stored.userType());
     QCOMPARE(item->data(Qt::EditRole), stored);
 }
 
@@ -673,7 +673,7 @@ void TestCellEditors::plain_text_columns_store_text()
     commit_with_return(line_edit);
 
     const QVariant value = table->item(0, column)->data(Qt::EditRole);
-    QCOMPARE(value.type(), QVariant::String);
+    QCOMPARE(value.userType(), int(QMetaType::QString));
     QCOMPARE(value.toString(), typed);
 }
 

@@ -560,7 +560,7 @@ void TestCliOutput::input_named_in_bytes_that_are_not_utf8()
     QFETCH(QByteArray, expected);
     const QByteArray name = QFile::encodeName(dir->path()) + "/caf\xe9.plist";
     QVERIFY(write_file(QFile::decodeName(QFile::encodeName(dir->path()) + "/plain.plist"), read_all(input)));
-    QCOMPARE(::rename((QFile::encodeName(dir->path()) + "/plain.plist").constData(), name.constData()), 0);
+    QCOMPARE(std::rename((QFile::encodeName(dir->path()) + "/plain.plist").constData(), name.constData()), 0);
     // a shell passes the bytes as they are
     QProcess shell;
     shell.setWorkingDirectory(dir->path());

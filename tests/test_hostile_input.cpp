@@ -185,7 +185,7 @@ QList<QStringList> snapshot(const QTableWidget& table)
         QStringList cells;
         for (int column = 0; column < table.columnCount(); ++column) {
             const QTableWidgetItem* item = table.item(row, column);
-            const bool integer = item && item->data(Qt::EditRole).type() == QVariant::Int;
+            const bool integer = item && item->data(Qt::EditRole).userType() == QMetaType::Int;
             cells.append(item ? item->text() + (integer ? QStringLiteral("|i") : QStringLiteral("|s"))
                               : QStringLiteral("-"));
         }

@@ -52,7 +52,7 @@ QStringList row_snapshot(const QTableWidget& table, int row)
             continue;
         }
         const QVariant value = item->data(Qt::EditRole);
-        const QString kind = value.type() == QVariant::String ? QStringLiteral("s") : QStringLiteral("i");
+        const QString kind = value.userType() == QMetaType::QString ? QStringLiteral("s") : QStringLiteral("i");
         cells.append(item->text() + QLatin1Char('|') + kind);
     }
     return cells;

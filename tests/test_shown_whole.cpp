@@ -6,6 +6,7 @@
 #include "app/plist_editor.h"
 #include "base/console.h"
 #include "base/program_files.h"
+#include "base/screen_scaling.h"
 #include "files/success_dialog.h"
 #include "table/custom_table_widget.h"
 #include "table/midi_vocabulary.h"
@@ -74,11 +75,7 @@ class TestShownWhole : public QObject {
     Q_OBJECT
 public:
     // the editor's own main() asks for the screen's pixel ratio; the suite must see what the editor sees
-    static void initMain()
-    {
-        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    }
+    static void initMain() { velmora::use_screen_scale_factor(); }
 
 private slots:
     void initTestCase();

@@ -1,14 +1,14 @@
 // Starts the application and its one main window.
 #include "app/application_icon.h"
 #include "app/plist_editor.h"
+#include "base/screen_scaling.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    // Follow the screen's device pixel ratio; Qt reads these only before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Follow the screen's device pixel ratio; Qt reads this only before the application object exists.
+    velmora::use_screen_scale_factor();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(velmora::application_icon());
     // Lets the desktop match the window to its desktop entry (and that entry's icon).

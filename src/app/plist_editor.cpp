@@ -18,6 +18,7 @@
 #include "table/midi_vocabulary.h"
 #include "table/ranged_int_delegate.h"
 #include "table/selector_coupling.h"
+#include "table/table_item.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -291,7 +292,7 @@ void PlistEditor::set_default_values(int row)
     values[columns::SWITCH_ID] = identifier;
     // placed in column order, so each type cell stands before its selector
     for (int column = 0; column < COLUMN_COUNT; ++column)
-        table->setItem(row, column, new QTableWidgetItem(values.at(column)));
+        table->setItem(row, column, new TableItem(values.at(column)));
 }
 
 void PlistEditor::update_dependent_columns(int row, int column)

@@ -2,10 +2,10 @@
 // action go out in blocks instead of one system call each.
 #include "console.h"
 
+#include "platform_console.h"
+
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 namespace velmora {
 
@@ -51,9 +51,10 @@ void append_utf8(const QString& text)
         pending[start + static_cast<size_t>(i)] = static_cast<char>(chars[i].unicode());
 }
 
-bool stdout_is_terminal()
+bool output_is_terminal()
 {
-    static const bool terminal = isatty(fileno(stdout)) != 0;
+    prepare_stdout();
+    static const bool terminal = stdout_is_terminal();
     return terminal;
 }
 
@@ -61,7 +62,7 @@ bool stdout_is_terminal()
 // terminal; inside a batch it waits for the block to fill or the batch to end.
 void end_line()
 {
-    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || stdout_is_terminal())
+    if (batch_depth == 0 || pending.size() >= BLOCK_SIZE || output_is_terminal())
         flush_console();
 }
 
@@ -88,6 +89,7 @@ void console_line(const QByteArray& utf8)
     if (pending.size() + static_cast<size_t>(utf8.size()) >= BLOCK_SIZE) {
         // a large text skips the block and goes out at once, after the lines held before it
         flush_console();
+        prepare_stdout();
         std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
         pending.push_back('\n');
     } else {
@@ -118,6 +120,7 @@ void flush_console()
 {
     if (pending.empty())
         return;
+    prepare_stdout();
     std::fwrite(pending.data(), 1, pending.size(), stdout);
     std::fflush(stdout);
     pending.clear();

@@ -2,6 +2,7 @@
 #include "cli_io.h"
 
 #include "base/file_access.h"
+#include "base/platform_console.h"
 #include "base/platform_files.h"
 #include "base/platform_folders.h"
 
@@ -196,6 +197,7 @@ void write_stdout(const QByteArray& bytes)
 {
     if (stdout_error != 0 || bytes.isEmpty())
         return;
+    prepare_stdout(); // the bytes go out as they are, a line feed included
     // flushed at once, so the fault is met here with its own reason
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=

@@ -3,6 +3,7 @@
 #include "apply_first_value.h"
 
 #include "base/dialogs.h"
+#include "table/table_item.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -61,7 +62,7 @@ void apply_value_to_selected_cells(QTableWidget& table, const QList<QTableWidget
         for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
             for (int column = range.leftColumn(); column <= range.rightColumn(); ++column) {
                 if (!table.item(row, column))
-                    table.setItem(row, column, new QTableWidgetItem());
+                    table.setItem(row, column, new TableItem());
                 // an equal write (the text 64 over the integer 64) keeps the held value and raises nothing
                 table.item(row, column)->setText(value);
             }

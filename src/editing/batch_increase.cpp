@@ -7,6 +7,7 @@
 #include "editing/number_step.h"
 #include "table/int_text.h"
 #include "table/selector_coupling.h"
+#include "table/table_item.h"
 
 #include <QTableWidget>
 
@@ -79,7 +80,7 @@ void batch_edit_integers(QTableWidget& table, QWidget* parent, int column, int s
         return;
     }
     for (int row = start_row; row <= end_row; ++row)
-        table.setItem(row, column, new QTableWidgetItem(QString::number(values->at(row - start_row))));
+        table.setItem(row, column, new TableItem(QString::number(values->at(row - start_row))));
 }
 
 void batch_edit_notes(QTableWidget& table, QWidget* parent, int column, int start_row, int end_row)
@@ -94,7 +95,7 @@ void batch_edit_notes(QTableWidget& table, QWidget* parent, int column, int star
         return;
     }
     for (int row = start_row; row <= end_row; ++row) {
-        auto* item = new QTableWidgetItem();
+        auto* item = new TableItem();
         item->setData(Qt::EditRole, stepped_note(*start.index, row - start_row));
         // placing the item lets the coupling show it by the row's own type; then refresh once more
         table.setItem(row, column, item);

@@ -4,6 +4,7 @@
 #include "editing/clipboard_format.h"
 #include "table/columns.h"
 #include "table/int_text.h"
+#include "table/table_item.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,7 +39,7 @@ void paste_internal(QTableWidget& table, const ClipboardRows& rows, const std::f
                 continue;
             const QTableWidgetItem* target = table.item(static_cast<int>(row), static_cast<int>(column));
             if (target && value_kind_tag(target->data(Qt::EditRole)) == cell.type)
-                table.setItem(static_cast<int>(row), static_cast<int>(column), new QTableWidgetItem(cell.text));
+                table.setItem(static_cast<int>(row), static_cast<int>(column), new TableItem(cell.text));
         }
     }
 }
@@ -56,7 +57,7 @@ void paste_names(QTableWidget& table, int start_row, const QString& text, const 
             if (row >= table.rowCount())
                 return;
         }
-        table.setItem(row, columns::ART_NAME, new QTableWidgetItem(lines.at(i)));
+        table.setItem(row, columns::ART_NAME, new TableItem(lines.at(i)));
     }
 }
 
@@ -76,7 +77,7 @@ void paste_value(QTableWidget& table, const QList<QTableWidgetSelectionRange>& r
     for (const QTableWidgetSelectionRange& range : ranges)
         for (int row = range.topRow(); row <= range.bottomRow(); ++row)
             for (int column = range.leftColumn(); column <= range.rightColumn(); ++column)
-                table.setItem(row, column, new QTableWidgetItem(value));
+                table.setItem(row, column, new TableItem(value));
 }
 
 void paste_text(QTableWidget& table, const QString& text, const std::function<void()>& add_row)

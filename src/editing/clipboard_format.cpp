@@ -21,7 +21,7 @@ QByteArray json_value(const QVariant& value)
 {
     if (!value.isValid())
         return QByteArrayLiteral("null");
-    if (value.type() == QVariant::ULongLong || value.type() == QVariant::UInt)
+    if (value.userType() == QMetaType::ULongLong || value.userType() == QMetaType::UInt)
         return QByteArray::number(value.toULongLong());
     if (is_integer_value(value))
         return QByteArray::number(value.toLongLong());
@@ -188,7 +188,7 @@ std::optional<ClipboardCell> read_cell(const QJsonObject& object, const QByteArr
         return std::nullopt;
     // Qt hands integral JSON numbers back as 64-bit integers, anything else as a double
     const QVariant column_number = column.toVariant();
-    if (column_number.type() != QVariant::LongLong)
+    if (column_number.userType() != QMetaType::LongLong)
         return std::nullopt;
     const qint64 column_index = column_number.toLongLong();
     if (column_index < std::numeric_limits<int>::min() || column_index > std::numeric_limits<int>::max())
@@ -205,7 +205,7 @@ std::optional<ClipboardCell> read_cell(const QJsonObject& object, const QByteArr
         cell.text = value.toString();
     } else if (digits) {
         cell.text = *digits;
-    } else if (value.isDouble() && value.toVariant().type() == QVariant::LongLong) {
+    } else if (value.isDouble() && value.toVariant().userType() == QMetaType::LongLong) {
         cell.text = QString::number(value.toVariant().toLongLong());
     } else if (!value.isNull()) {
         // missing (undefined), a fraction, a boolean, an array or an object

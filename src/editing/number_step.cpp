@@ -4,6 +4,9 @@
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace velmora {
 
 namespace {
@@ -25,10 +28,9 @@ std::optional<qint64> counted_value(BatchRule rule, qint64 start, qint64 offset)
         return std::nullopt;
     switch (rule) {
     case BatchRule::unbounded: {
-        qint64 sum = 0;
-        if (__builtin_add_overflow(start, offset, &sum))
+        if (start > std::numeric_limits<qint64>::max() - offset)
             return std::nullopt;
-        return sum;
+        return start + offset;
     }
     case BatchRule::channel: {
         // ((start + offset - 1) mod 16) + 1, reduced first so that no sum can overflow
@@ -37,10 +39,9 @@ std::optional<qint64> counted_value(BatchRule rule, qint64 start, qint64 offset)
     }
     case BatchRule::value: {
         // a sum beyond 64 bits lies above the top (the offset is never negative), so it is held at 127
-        qint64 sum = 0;
-        if (__builtin_add_overflow(start, offset, &sum))
+        if (start > std::numeric_limits<qint64>::max() - offset)
             return MIDI_VALUE_MAX;
-        return qBound<qint64>(MIDI_VALUE_MIN, sum, MIDI_VALUE_MAX);
+        return std::clamp<qint64>(start + offset, MIDI_VALUE_MIN, MIDI_VALUE_MAX);
     }
     case BatchRule::note:
     case BatchRule::refused:
@@ -72,14 +73,14 @@ NoteStart read_note_start(const QVariant& value)
 {
     const QString none = QStringLiteral("None");
     if (is_integer_value(value)) {
-        if (value.type() == QVariant::ULongLong && value.toULongLong() >= MIDI_NOTE_COUNT)
+        if (value.userType() == QMetaType::ULongLong && value.toULongLong() >= MIDI_NOTE_COUNT)
             return {std::nullopt, QString::number(value.toULongLong())};
         const qint64 number = value.toLongLong();
         if (number >= 0 && number < MIDI_NOTE_COUNT)
             return {static_cast<int>(number), QString()};
         return {std::nullopt, QString::number(number)};
     }
-    if (value.type() != QVariant::String)
+    if (value.userType() != QMetaType::QString)
         return {std::nullopt, none};
     const QString text = value.toString();
     const int named = note_index(text);

@@ -9,6 +9,7 @@
 #include "files/articulation_set.h"
 #include "plist/json_text.h"
 #include "table/columns.h"
+#include "table/table_item.h"
 
 #include <QTableWidget>
 
@@ -127,7 +128,7 @@ void TableFiller::set_switch_data(int row, const PlistValue& switch_dict)
 
 void TableFiller::set_item(int row, int column, const QString& text)
 {
-    table.setItem(row, column, new QTableWidgetItem(text));
+    table.setItem(row, column, new TableItem(text));
     console_cell_line(QLatin1String("Set item for row "), row, column, text);
 }
 
@@ -143,7 +144,7 @@ void TableFiller::fill_cell(int row, int column, const PlistValue& dict)
 void TableFiller::set_selector(int row, int column, const PlistValue& dict)
 {
     // placed directly, after the row's type cell, so the coupling shows the stored value by the type
-    auto* item = new QTableWidgetItem();
+    auto* item = new TableItem();
     item->setData(Qt::EditRole, selector_value(dict.find(file_key(column))));
     table.setItem(row, column, item);
 }

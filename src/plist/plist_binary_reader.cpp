@@ -48,13 +48,25 @@ bool multiply(quint64 a, quint64 b, quint64* product)
     return true;
 }
 
-QString integer_digits(bool negative, unsigned __int128 magnitude)
+// The decimal digits of the 128-bit magnitude high:low, divided by ten in 32-bit parts (portable C++ has no
+// 128-bit integer).
+QString integer_digits(bool negative, quint64 high, quint64 low)
 {
+    quint32 parts[4] = {static_cast<quint32>(high >> 32), static_cast<quint32>(high), static_cast<quint32>(low >> 32),
+                        static_cast<quint32>(low)};
     QString digits;
-    do {
-        digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(magnitude % 10))));
-        magnitude /= 10;
-    } while (magnitude != 0);
+    bool zero = false;
+    while (!zero) {
+        quint64 rest = 0;
+        zero = true;
+        for (quint32& part : parts) {
+            const quint64 current = (rest << 32) | part;
+            part = static_cast<quint32>(current / 10);
+            rest = current % 10;
+            zero = zero && part == 0;
+        }
+        digits.prepend(QLatin1Char(static_cast<char>('0' + static_cast<int>(rest))));
+    }
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
@@ -139,7 +151,7 @@ private:
     };
     static_assert(PLIST_MAX_UNFOLDED_VALUES <= std::numeric_limits<quint32>::max());
     static_assert(PLIST_MAX_UNFOLDED_TEXT <= std::numeric_limits<quint32>::max());
-    std::vector<Slot> slots;
+    std::vector<Slot> object_slots;
     std::vector<PlistValue> values;
 };
 
@@ -149,7 +161,7 @@ bool BinaryPlistParser::parse(PlistValue* out)
         return false;
     if (!read_trailer())
         return false;
-    slots.resize(object_count);
+    object_slots.resize(object_count);
     Unfolded unfolded;
     int height = 0;
     return read_object(top_object, 0, out, &unfolded, &height);
@@ -187,7 +199,7 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, U
 {
     if (index >= object_count)
         return false;
-    Slot& slot = slots[index];
+    Slot& slot = object_slots[index];
     // an object met again while it is being read contains itself
     if (slot.state == Slot::State::reading)
         return false;
@@ -219,7 +231,7 @@ bool BinaryPlistParser::read_object(quint64 index, int depth, PlistValue* out, U
                 return false;
             ++*height;
         }
-        // `slots` never grows, so `slot` still names this object
+        // `object_slots` never grows, so `slot` still names this object
         slot.value = static_cast<quint32>(values.size());
         slot.unfolded = static_cast<quint32>(unfolded->values);
         slot.text = static_cast<quint32>(unfolded->text);
@@ -371,14 +383,17 @@ bool BinaryPlistParser::read_integer(int size_log2, Cursor& at, PlistValue* out)
     const quint64 low = read_be(bytes + 8, 8);
     const bool negative = (high >> 63) != 0;
     // the magnitude of a 128-bit two's complement number, which for -2^127 is 2^127 itself
-    unsigned __int128 magnitude = (static_cast<unsigned __int128>(high) << 64) | low;
-    if (negative)
-        magnitude = ~magnitude + 1;
-    if ((magnitude >> 64) == 0 && (!negative || magnitude <= (static_cast<unsigned __int128>(1) << 63))) {
-        *out = PlistValue::make_integer(negative, static_cast<quint64>(magnitude));
+    quint64 magnitude_high = high;
+    quint64 magnitude_low = low;
+    if (negative) {
+        magnitude_low = ~low + 1;
+        magnitude_high = ~high + (magnitude_low == 0 ? 1 : 0);
+    }
+    if (magnitude_high == 0 && (!negative || magnitude_low <= (quint64(1) << 63))) {
+        *out = PlistValue::make_integer(negative, magnitude_low);
         return true;
     }
-    *out = *PlistValue::make_integer(integer_digits(negative, magnitude));
+    *out = *PlistValue::make_integer(integer_digits(negative, magnitude_high, magnitude_low));
     return true;
 }
 

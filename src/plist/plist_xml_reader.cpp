@@ -4,6 +4,7 @@
 
 #include "plist/plist_read_support.h"
 #include "plist/plist_xml_scanner.h"
+#include "plist/qt_compat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -77,8 +78,8 @@ bool read_date(const QString& raw, PlistValue* out)
     const QRegularExpressionMatch match = iso.match(raw.trimmed());
     if (!match.hasMatch())
         return false;
-    const QDate date(match.capturedRef(1).toInt(), match.capturedRef(2).toInt(), match.capturedRef(3).toInt());
-    const QTime time(match.capturedRef(4).toInt(), match.capturedRef(5).toInt(), match.capturedRef(6).toInt());
+    const QDate date(match.capturedView(1).toInt(), match.capturedView(2).toInt(), match.capturedView(3).toInt());
+    const QTime time(match.capturedView(4).toInt(), match.capturedView(5).toInt(), match.capturedView(6).toInt());
     if (!date.isValid() || !time.isValid())
         return false;
     *out = PlistValue::make_date(QDateTime(date, time, Qt::UTC));
@@ -132,7 +133,7 @@ private:
     bool handle_token();
     bool handle_start();
     bool handle_end();
-    bool read_scalar(const QStringRef& name, PlistValue* out);
+    bool read_scalar(const XmlReaderText& name, PlistValue* out);
     bool read_text(const QString& element, QString* out);
     bool add_value(PlistValue value);
     static int key_position(const Frame& top);
@@ -220,7 +221,7 @@ bool XmlPlistParser::handle_token()
 
 bool XmlPlistParser::handle_start()
 {
-    const QStringRef name = reader.qualifiedName();
+    const XmlReaderText name = reader.qualifiedName();
     if (!in_plist) {
         if (name != QLatin1String("plist"))
             return fail(Fault::structure,
@@ -279,7 +280,7 @@ bool XmlPlistParser::handle_end()
     return add_value(std::move(value));
 }
 
-bool XmlPlistParser::read_scalar(const QStringRef& name_ref, PlistValue* out)
+bool XmlPlistParser::read_scalar(const XmlReaderText& name_ref, PlistValue* out)
 {
     static const QStringList known = {QStringLiteral("string"), QStringLiteral("integer"), QStringLiteral("real"),
                                       QStringLiteral("date"),   QStringLiteral("data"),    QStringLiteral("true"),

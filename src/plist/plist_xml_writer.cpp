@@ -360,7 +360,8 @@ void XmlWriter::write_data(const QByteArray& bytes, int level)
     const int bytes_per_line = line_length / 4 * 3;
     for (int start = 0; start < bytes.size(); start += bytes_per_line) {
         indent(level);
-        buffer.append(QByteArray::fromRawData(bytes.constData() + start, std::min(bytes_per_line, bytes.size() - start))
+        buffer.append(QByteArray::fromRawData(bytes.constData() + start,
+                                              std::min<qsizetype>(bytes_per_line, bytes.size() - start))
                           .toBase64());
         buffer.append('\n');
     }

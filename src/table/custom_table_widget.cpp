@@ -2,10 +2,21 @@
 #include "custom_table_widget.h"
 
 #include "base/busy_cursor.h"
+#include "table_item.h"
 
 #include <QKeyEvent>
 
 namespace velmora {
+
+CustomTableWidget::CustomTableWidget(QWidget* parent) : QTableWidget(parent)
+{
+    setItemPrototype(new TableItem());
+}
+
+CustomTableWidget::CustomTableWidget(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
+{
+    setItemPrototype(new TableItem());
+}
 
 void CustomTableWidget::keyPressEvent(QKeyEvent* event)
 {

@@ -9,7 +9,9 @@ namespace velmora {
 class CustomTableWidget : public QTableWidget {
     Q_OBJECT
 public:
-    using QTableWidget::QTableWidget;
+    // Cells the table makes itself (an editor writing into an empty cell) are TableItems.
+    explicit CustomTableWidget(QWidget* parent = nullptr);
+    CustomTableWidget(int rows, int columns, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

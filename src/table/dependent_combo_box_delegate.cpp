@@ -20,7 +20,7 @@ constexpr int VISIBLE_NOTES = 20;
 // The position held by `value` when it is an integer in [0, count), else -1.
 int held_position(const QVariant& value, int count)
 {
-    switch (static_cast<QMetaType::Type>(value.type())) {
+    switch (static_cast<QMetaType::Type>(value.userType())) {
     case QMetaType::Int:
     case QMetaType::LongLong: {
         const qlonglong position = value.toLongLong();

@@ -60,7 +60,7 @@ std::optional<qint64> read_int_clamped(const QString& text, qint64 low, qint64 h
 
 bool is_integer_value(const QVariant& value)
 {
-    switch (static_cast<QMetaType::Type>(value.type())) {
+    switch (static_cast<QMetaType::Type>(value.userType())) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:

@@ -27,7 +27,7 @@ long long integer_below(const QVariant& value, long long limit)
 {
     if (!is_integer_value(value))
         return -1;
-    if (value.type() == QVariant::ULongLong)
+    if (value.userType() == QMetaType::ULongLong)
         return value.toULongLong() < static_cast<qulonglong>(limit) ? value.toLongLong() : -1;
     const long long number = value.toLongLong();
     return number >= 0 && number < limit ? number : -1;

@@ -94,7 +94,7 @@ MapEvent output_event(const PlistValue& articulation, const PlistValue& output, 
     const PlistValue* own = output.find(QStringLiteral("MidiChannel"));
     const PlistValue* inherited = articulation.find(QStringLiteral("MidiChannel"));
     if (own && (!inherited || exact_form(own) != exact_form(inherited)))
-        event.channel = label_text(channel_text(*own).value_or(cell_text(*own)));
+        event.channel = label_text(short_text(channel_text(*own).value_or(cell_text(*own))));
     return event;
 }
 
@@ -124,7 +124,7 @@ MapEvent switch_event(const PlistValue& switch_dict, int position, const std::ve
     event.name = !names.isEmpty() ? listed(names, QStringLiteral(" / "))
                                   : QStringLiteral("(switch %1: no articulation has ID %2)")
                                         .arg(position + 1)
-                                        .arg(id ? label_text(cell_text(*id)) : QStringLiteral("none"));
+                                        .arg(id ? label_text(short_text(cell_text(*id))) : QStringLiteral("none"));
     event.status = text_or_empty(switch_dict, "Status");
     event.note = note_of(switch_dict, event.status);
     event.unknown_status = loose_note_status(event.status);

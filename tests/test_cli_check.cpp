@@ -84,6 +84,8 @@ private slots:
     void initTestCase();
     void each_fixture_reports_its_rule_and_row_data();
     void each_fixture_reports_its_rule_and_row();
+    void one_cause_is_reported_once_data();
+    void one_cause_is_reported_once();
     void text_lines_name_the_row_switch_and_file();
     void lost_on_save_messages_data();
     void lost_on_save_messages();
@@ -140,15 +142,8 @@ void TestCliCheck::each_fixture_reports_its_rule_and_row_data()
     row("out-of-range: ValueLow above ValueHigh", "out-of-range-low-above-high", {"out-of-range switch 2"});
     row("orphan-switch", "orphan-switch", {"orphan-switch switch 4"});
     row("unknown-status without a note", "unknown-status", {"unknown-status row 2"});
-    // the status the editor does not know empties the selector, so the save loses the keyswitch note
-    row("unknown-status with a note also loses the note", "unknown-status-with-note",
-        {"unknown-status row 2", "lost-on-save row 2"});
     row("unknown-mode", "unknown-mode", {"unknown-mode switch 2"});
     row("wrong-kind: a root name that is an integer", "wrong-kind-root-name", {"wrong-kind file"});
-    row("wrong-kind: a channel that is a real NaN, which the save leaves out", "wrong-kind-nan-channel",
-        {"wrong-kind row 2", "lost-on-save row 2"});
-    row("wrong-kind: an integer symbol, which the save turns into a text", "wrong-kind-symbol",
-        {"wrong-kind row 2", "lost-on-save row 2"});
     row("lost-on-save: output events after the first", "lost-output-events", {"lost-on-save row 2"});
     row("lost-on-save: a root key", "lost-root-keys", {"lost-on-save file"});
     // a boolean SwitchingEnabled was reported twice, as wrong-kind and as lost-on-save
@@ -157,7 +152,7 @@ void TestCliCheck::each_fixture_reports_its_rule_and_row_data()
     row("lost-on-save: MB1 under Program is emptied", "lost-program-mb1", {"lost-on-save row 2"});
     row("lost-on-save: a switch behind an earlier one with its ID", "lost-shadowed-switch", {"lost-on-save switch 4"});
     row("lost-on-save: text IDs dropped by the save make row 2 pair with row 1's switch", "lost-pairing",
-        {"wrong-kind row 2", "lost-on-save row 2", "wrong-kind switch 2", "lost-on-save switch 2"});
+        {"wrong-kind row 2", "lost-on-save row 2", "wrong-kind switch 2"});
     row("lost-on-save: a name the save's writer refuses fails the whole save", "lost-unwritable-name",
         {"lost-on-save file"});
     row("duplicate-output", "duplicate-output", {"duplicate-output row 3"});
@@ -178,6 +173,41 @@ void TestCliCheck::each_fixture_reports_its_rule_and_row()
     });
     QCOMPARE(run.status, error ? 1 : 0);
     QVERIFY(run.err.isEmpty());
+}
+
+// One cause that two rules could report is reported once: the rule that says what is wrong in the file owns
+// it, and lost-on-save says nothing of what a save does to that value. Each case held two problems before.
+void TestCliCheck::one_cause_is_reported_once_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expected");
+    const auto row = [](const char* tag, const char* name, const QStringList& expected) {
+        QTest::newRow(tag) << QString::fromLatin1(name) << expected;
+    };
+    row("a real NaN channel the save leaves out", "wrong-kind-nan-channel", {"wrong-kind row 2"});
+    row("an integer symbol the save turns into a text", "wrong-kind-symbol", {"wrong-kind row 2"});
+    row("an integer output status, and the note it empties", "once-status-integer", {"wrong-kind row 2"});
+    row("a note outside 0-127 the save empties", "once-note-out-of-range", {"out-of-range row 2"});
+    row("a text switch note the save empties", "once-note-text", {"wrong-kind switch 2"});
+    row("an empty name the save leaves out", "once-empty-name", {"empty-name row 2"});
+    row("an Output that is an integer", "once-output-integer", {"wrong-kind row 2"});
+    row("an output event that is an integer", "once-output-event-integer", {"wrong-kind row 2"});
+    // the pairing the save changes is a cause of its own and stays lost-on-save's
+    row("text IDs on a row and its switch", "once-text-ids", {"wrong-kind row 2", "wrong-kind switch 2"});
+    row("an unknown output status and the note it empties", "unknown-status-with-note", {"unknown-status row 2"});
+    row("an unknown switch status and the note it empties", "once-switch-status-unknown", {"unknown-status switch 2"});
+    // a save writes 1 whatever "SwitchingEnabled" holds, which only lost-on-save says
+    row("SwitchingEnabled as a text", "once-switching-text", {"lost-on-save file"});
+}
+
+void TestCliCheck::one_cause_is_reported_once()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, expected);
+    const Run run = run_cli({QStringLiteral("--format"), QStringLiteral("json"), fixture(name)});
+    const QJsonArray files = json_of(run).value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(problems_of(files.at(0).toObject()), expected);
 }
 
 void TestCliCheck::text_lines_name_the_row_switch_and_file()
@@ -227,9 +257,8 @@ void TestCliCheck::lost_on_save_messages_data()
                shared +
                QStringList{QStringLiteral("SET:8:42: warning: row 5 \"Big\": \"ArticulationID\" is a text "
                                           "(\"99999999999999999999999\") where an integer belongs [wrong-kind]"),
-                           QStringLiteral("SET:8:1: warning: row 5 \"Big\": a save changes 3 things: drops the row: "
-                                          "none of its fields is written; drops \"Name\" \"Big\"; drops "
-                                          "\"ArticulationID\" \"99999999999999999999999\" [lost-on-save]"),
+                           QStringLiteral("SET:8:1: warning: row 5 \"Big\": a save changes 2 things: drops the row: "
+                                          "none of its fields is written; drops \"Name\" \"Big\" [lost-on-save]"),
                            QStringLiteral("1 file, 0 errors, 6 warnings")};
 }
 

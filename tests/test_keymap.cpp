@@ -5,6 +5,7 @@
 #include "files/articulation_set.h"
 #include "plist/plist_value.h"
 #include "plist/plist_xml_writer.h"
+#include "keymap/keymap_model.h"
 #include "keymap/svg_writer.h"
 #include "table/midi_vocabulary.h"
 
@@ -349,6 +350,9 @@ private slots:
     void unsafe_names();
     void titles_wrap_inside_the_picture();
     void long_words_wrap_whole();
+    void shared_long_names_stay_short();
+    void lists_show_their_first_entries_data();
+    void lists_show_their_first_entries();
     void exit_statuses_data();
     void exit_statuses();
 
@@ -787,6 +791,45 @@ void TestKeymap::long_words_wrap_whole()
         QVERIFY(velmora::keymap::text_width(line, 12) <= 300.01);
         QVERIFY(!line.at(0).isLowSurrogate()); // a surrogate pair is never split
     }
+}
+
+// regression: 60,000 rows sharing one 1,000-character name (a 60 KB binary file) made a 459 MB picture, each
+// label, tooltip and conflict repeating every name whole
+void TestKeymap::shared_long_names_stay_short()
+{
+    const QString set = QStringLiteral(VELMORA_TEST_DATA_DIR "/keymap/shared_name.plist");
+    const RunResult svg = run_keymap({set});
+    QCOMPARE(svg.exit_code, 0);
+    QVERIFY2(svg.out.size() < 4 * 1024 * 1024, qPrintable(QString::number(svg.out.size())));
+    const ParsedMap map = parse_map(svg.out);
+    QVERIFY2(map.error.isEmpty(), qPrintable(map.error));
+    const QString out = QString::fromUtf8(svg.out);
+    QVERIFY(!out.contains(QStringLiteral("Long").repeated(20)));
+    QVERIFY(!out.contains(QStringLiteral("Shared ").repeated(40)));
+    // the lists say how many they stand for
+    QVERIFY(out.contains(QStringLiteral("! rows 1, 2, 3, ")));
+    QVERIFY(out.contains(QStringLiteral(", 127, 128, \u2026 (60000 in all)")));
+    QVERIFY(out.contains(QStringLiteral(" / \u2026 (60000 in all)")));
+}
+
+void TestKeymap::lists_show_their_first_entries_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("one") << 1 << QStringLiteral("1");
+    QTest::newRow("as many as are shown") << 3 << QStringLiteral("1, 2, 3");
+    QTest::newRow("one more") << 4 << QStringLiteral("1, 2, 3, \u2026 (4 in all)");
+}
+
+void TestKeymap::lists_show_their_first_entries()
+{
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QStringList items;
+    for (int i = 1; i <= count; ++i)
+        items << QString::number(i);
+    QCOMPARE(velmora::keymap::listed(items, QStringLiteral(", "), 3), expected);
 }
 
 void TestKeymap::exit_statuses_data()

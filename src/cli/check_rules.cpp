@@ -43,7 +43,8 @@ std::vector<CheckRule> make_rules()
         rule("out-of-range", "a MIDI number lies outside its range",
              "A note, controller or value lies outside 0-127, a stored channel outside 0-15 (shown 1-16),\n"
              "or a switch's \"ValueLow\" lies above its \"ValueHigh\".\n"
-             "Why: no MIDI event can carry the number; the host clamps it or ignores the event.\n"
+             "Why: no MIDI event can carry the number; the host clamps it or ignores the event. A save\n"
+             "may empty such a note; this rule reports it and lost-on-save does not again.\n"
              "Fix: enter a number inside the range.\n"
              "Example: <key>MB1</key><integer>200</integer>"),
         rule("orphan-switch", "a switch whose \"ID\" matches no articulation",
@@ -54,7 +55,8 @@ std::vector<CheckRule> make_rules()
         rule("unknown-status", "a \"Status\" the editor does not offer",
              "An output or switch \"Status\" is none of the editor's statuses (\"Note On\", \"Controller\",\n"
              "...); the message suggests the one that differs only in case or spaces.\n"
-             "Why: the editor shows an empty status, and a save loses the event's note.\n"
+             "Why: the editor shows an empty status, and a save loses the event's note (reported here,\n"
+             "not again under lost-on-save).\n"
              "Fix: write the status exactly as the editor offers it.\n"
              "Example: <string>Note ON</string> where \"Note On\" is meant"),
         rule("unknown-mode", "a switch \"Mode\" the editor does not offer",
@@ -64,15 +66,18 @@ std::vector<CheckRule> make_rules()
              "Example: <key>Mode</key><string>Latch</string>"),
         rule("wrong-kind", "a value of another kind than the key holds",
              "A key holds a value of another kind than the format gives it: a text where an integer belongs,\n"
-             "a real channel, an \"Output\" that is neither an array nor a dictionary. A boolean\n"
-             "\"SwitchingEnabled\", which the workstation writes itself, is not counted here.\n"
+             "a real channel, an \"Output\" that is neither an array nor a dictionary. A save converts such\n"
+             "a value or leaves it out (with a status, also the note beside it); that is reported here, not\n"
+             "again under lost-on-save. \"SwitchingEnabled\" is lost-on-save's, whatever it holds: a save\n"
+             "writes 1 in its place.\n"
              "Why: hosts read such values differently or not at all.\n"
              "Fix: write the value in its kind: <integer>3</integer>, not <string>3</string>.\n"
              "Example: <key>MidiChannel</key><string>2</string>"),
         rule("lost-on-save", "what the editor's Save would drop or change",
              "The editor's Save writes only the keys it knows and one output event per articulation; this\n"
              "rule names what a save would drop, empty, convert or add, counted per articulation, switch and\n"
-             "root.\n"
+             "root. A value another rule reports (wrong-kind, out-of-range, unknown-status, empty-name)\n"
+             "and a switch orphan-switch reports are left to that rule; \"SwitchingEnabled\" is this rule's.\n"
              "Why: saving the set from the editor changes it in ways a musician may not expect.\n"
              "Fix: nothing, when the change is wanted; otherwise keep editing that set in the workstation.\n"
              "Example: a root key \"OctaveOffset\" (dropped), \"SwitchingEnabled\" false (turned into 1)"),
@@ -84,7 +89,8 @@ std::vector<CheckRule> make_rules()
              "Example: rows 8 and 18 both send \"Note On\" with \"MB1\" 31"),
         rule("empty-name", "an articulation without a name",
              "An articulation has no \"Name\", or an empty one.\n"
-             "Why: the host's articulation menu shows an empty entry.\n"
+             "Why: the host's articulation menu shows an empty entry. A save leaves an empty \"Name\" out;\n"
+             "that is reported here, not again under lost-on-save.\n"
              "Fix: name the articulation.\n"
              "Example: <key>Name</key><string></string>"),
         rule("too-many-rows", "more articulations than the editor adds rows for",

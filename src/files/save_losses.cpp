@@ -58,6 +58,41 @@ QString why_mb1_is_emptied(const PlistValue& dict)
                   : QStringLiteral("no data byte without a status");
 }
 
+// Whether a status is one the check reports itself: of another kind than text (wrong-kind), or a text the
+// editor does not offer (unknown-status). An empty status is no fault of the file; what a save does to it is ours.
+bool status_reported_elsewhere(const PlistValue* status)
+{
+    if (!status)
+        return false;
+    if (!status->is_string())
+        return true;
+    return !status->text().isEmpty() && !STATUS_OPTIONS.contains(status->text());
+}
+
+// Whether another rule already reports the value of `key` in `dict`, so that what a save does to it is said
+// once, under that rule: a value of the wrong kind (wrong-kind), a number outside its range (out-of-range),
+// an unknown status and the data byte it empties (unknown-status, wrong-kind), an empty name (empty-name).
+bool reported_elsewhere(const PlistValue& dict, const QString& key, const PlistValue& value)
+{
+    const bool text_key = key == QLatin1String("Name") || key == QLatin1String("Symbol") ||
+                          key == QLatin1String("Status") || key == QLatin1String("Mode");
+    if (value.kind() != (text_key ? PlistValue::Kind::string : PlistValue::Kind::integer))
+        return true;
+    if (key == QLatin1String("Status"))
+        return status_reported_elsewhere(&value);
+    if (key == QLatin1String("Name"))
+        return value.text().isEmpty();
+    if (key == QLatin1String("MB1") && status_reported_elsewhere(dict.find(QStringLiteral("Status"))))
+        return true;
+    const bool ranged = key == QLatin1String("MB1") || key == QLatin1String("ValueLow") ||
+                        key == QLatin1String("ValueHigh") || key == QLatin1String("MidiChannel");
+    if (!ranged)
+        return false;
+    const std::optional<qint64> number = value.to_int64();
+    const qint64 high = key == QLatin1String("MidiChannel") ? 15 : MIDI_VALUE_MAX;
+    return !number || *number < 0 || *number > high;
+}
+
 // The position of `key` in `list`, or -1.
 int position_in(const QStringList& list, const QString& key)
 {
@@ -99,6 +134,8 @@ void compare(QStringList& changes, const QString& label, const PlistValue& befor
         const PlistValue* saved = saved_at >= 0 ? &after->at(saved_at) : nullptr;
         if (saved_at >= 0 && saved_at < 64)
             matched |= quint64(1) << saved_at;
+        if (reported_elsewhere(before, key, value))
+            continue;
         if (!saved && key == QLatin1String("MB1"))
             changes << QStringLiteral("empties %1 %2 (%3)")
                            .arg(quoted_key(label, key), value_for_message(value), why_mb1_is_emptied(before));
@@ -135,10 +172,9 @@ void compare_output(QStringList& changes, const PlistValue& articulation, const 
                     static_cast<int>(OUTPUT_KEYS.size()));
         return;
     }
-    if (!output->is_array() && !output->is_dict()) {
-        changes << QStringLiteral("drops \"Output\" %1").arg(value_for_message(*output));
+    // an "Output" or a first event of another kind is wrong-kind's, and so is what a save does to it
+    if (!output->is_array() && !output->is_dict())
         return;
-    }
     const PlistValue* event = output;
     if (output->is_array()) {
         if (output->size() == 0)
@@ -149,9 +185,7 @@ void compare_output(QStringList& changes, const PlistValue& articulation, const 
                            .arg(output->size() > 2 ? QStringLiteral("s") : QString());
         event = &output->at(0);
     }
-    if (!event->is_dict())
-        changes << QStringLiteral("drops the output %1").arg(value_for_message(*event));
-    else
+    if (event->is_dict())
         compare(changes, QStringLiteral("output"), *event, saved_event, OUTPUT_KEYS,
                 static_cast<int>(OUTPUT_KEYS.size()));
 }

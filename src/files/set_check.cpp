@@ -419,10 +419,8 @@ std::vector<SetProblem> check_set(const PlistValue& root)
     const PlistValue& articulations = array_of(root, QStringLiteral("Articulations"));
     const PlistValue& switches = array_of(root, QStringLiteral("Switches"));
     check_kind(out, Place{}, root, QStringLiteral("Name"), PlistValue::Kind::string);
-    // the workstation itself writes "SwitchingEnabled" as a boolean; what a save makes of it is lost-on-save's
-    const PlistValue* switching = field(root, QStringLiteral("SwitchingEnabled"));
-    if (!switching || switching->kind() != PlistValue::Kind::boolean)
-        check_kind(out, Place{}, root, QStringLiteral("SwitchingEnabled"), PlistValue::Kind::integer);
+    // "SwitchingEnabled" is not checked for its kind: the workstation itself writes a boolean, and a save
+    // writes 1 whatever the file holds, which lost-on-save reports for every other value
     if (articulations.size() > MAX_ROWS)
         out.push_back(problem(QStringLiteral("too-many-rows"), -1, -1,
                               QStringLiteral("%1 articulations: the editor loads them all but adds no row past %2")

@@ -80,7 +80,7 @@ QString tables_html(const KeymapModel& model)
                            : table_html(model, beside, {0, 1, 2, 3, 4, 5}, EVENT_COLUMNS[0]);
     if (!model.without_output.isEmpty())
         html += QStringLiteral("<p>Without an output event: %1</p>\n")
-                    .arg(escaped(model.without_output.join(QStringLiteral(", "))));
+                    .arg(escaped(listed(model.without_output, QStringLiteral(", "))));
     html += QStringLiteral("<h2>Conflicts</h2>\n");
     if (model.conflicts.empty())
         return html + QStringLiteral("<p>None found.</p>\n");

@@ -39,7 +39,7 @@ QString key_title(const KeymapModel& model, int note, const std::vector<int>& ou
         for (const int e : *group)
             names.append(event_label(model.events[static_cast<size_t>(e)]));
         title += (group == &outputs ? QStringLiteral("\noutput: ") : QStringLiteral("\nswitch: ")) +
-                 names.join(QStringLiteral(", "));
+                 listed(names, QStringLiteral(", "));
     }
     return title;
 }

@@ -3,6 +3,7 @@
 
 #include "files/articulation_document.h"
 #include "files/set_check.h"
+#include "plist/short_text.h"
 #include "table/int_text.h"
 #include "table/midi_vocabulary.h"
 
@@ -41,7 +42,7 @@ QString exact_form(const PlistValue* value)
 QString text_or_empty(const PlistValue& dict, const char* key)
 {
     const PlistValue* value = dict.find(QLatin1String(key));
-    return value ? label_text(cell_text(*value)) : QString();
+    return value ? label_text(short_text(cell_text(*value))) : QString();
 }
 
 // A status the editor does not offer that differs from a note status only in case and spaces ("Note ON",
@@ -93,7 +94,7 @@ MapEvent output_event(const PlistValue& articulation, const PlistValue& output, 
     const PlistValue* own = output.find(QStringLiteral("MidiChannel"));
     const PlistValue* inherited = articulation.find(QStringLiteral("MidiChannel"));
     if (own && (!inherited || exact_form(own) != exact_form(inherited)))
-        event.channel = label_text(channel_text(*own).value_or(cell_text(*own)));
+        event.channel = label_text(short_text(channel_text(*own).value_or(cell_text(*own))));
     return event;
 }
 
@@ -120,10 +121,10 @@ MapEvent switch_event(const PlistValue& switch_dict, int position, const std::ve
     for (const int i : articulations)
         names.append(articulation_name(articulation_list.at(i), i));
     const PlistValue* id = switch_dict.find(QStringLiteral("ID"));
-    event.name = !names.isEmpty() ? names.join(QStringLiteral(" / "))
+    event.name = !names.isEmpty() ? listed(names, QStringLiteral(" / "))
                                   : QStringLiteral("(switch %1: no articulation has ID %2)")
                                         .arg(position + 1)
-                                        .arg(id ? label_text(cell_text(*id)) : QStringLiteral("none"));
+                                        .arg(id ? label_text(short_text(cell_text(*id))) : QStringLiteral("none"));
     event.status = text_or_empty(switch_dict, "Status");
     event.note = note_of(switch_dict, event.status);
     event.unknown_status = loose_note_status(event.status);
@@ -149,7 +150,7 @@ QString quoted_names(const KeymapModel& model, const std::vector<int>& events)
     QStringList names;
     for (const int i : events)
         names.append(QLatin1Char('"') + model.events[static_cast<size_t>(i)].name + QLatin1Char('"'));
-    return names.join(QStringLiteral(", "));
+    return listed(names, QStringLiteral(", "));
 }
 
 // The groups that check's pairs link: every problem joins its place with the earlier one it names, and the
@@ -221,7 +222,7 @@ void add_duplicate_outputs(const PlistValue& articulations, KeymapModel& model)
             first.empty() ? QString()
                           : QStringLiteral(": ") + event_place(model.events[static_cast<size_t>(first.front())]);
         conflict.message = QStringLiteral("rows %1 (%2) send the same output%3")
-                               .arg(rows.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")), place);
+                               .arg(listed(rows, QStringLiteral(", ")), listed(names, QStringLiteral(", ")), place);
         model.conflicts.push_back(std::move(conflict));
     }
 }
@@ -247,9 +248,9 @@ void add_switch_conflicts(const PlistValue& switches, const std::vector<int>& ev
                               .arg(bound_of(switch_dict, "ValueHigh", MIDI_VALUE_MAX)));
         }
         conflict.message = QStringLiteral("switches %1 (%2) answer the same event: %3, values %4")
-                               .arg(positions.join(QStringLiteral(", ")), quoted_names(model, conflict.events),
+                               .arg(listed(positions, QStringLiteral(", ")), quoted_names(model, conflict.events),
                                     event_place(model.events[static_cast<size_t>(conflict.events.front())]),
-                                    ranges.join(QStringLiteral(", ")));
+                                    listed(ranges, QStringLiteral(", ")));
         model.conflicts.push_back(std::move(conflict));
     }
 }
@@ -266,7 +267,7 @@ KeymapModel build_keymap(const PlistValue& root, const QString& file_name)
 {
     KeymapModel model;
     const PlistValue* name = root.find(QStringLiteral("Name"));
-    model.set_name = name ? label_text(cell_text(*name)) : QString();
+    model.set_name = name ? label_text(short_text(cell_text(*name), TITLE_LENGTH)) : QString();
     model.file_name = label_text(file_name);
     const PlistValue none = PlistValue::make_array();
     const PlistValue* found_articulations = root.find(QStringLiteral("Articulations"));
@@ -338,6 +339,14 @@ QString counts_text(const KeymapModel& model)
     };
     return counted(model.articulation_count, "articulation", "articulations") + QStringLiteral(", ") +
            counted(model.switch_count, "switch", "switches");
+}
+
+QString listed(const QStringList& items, const QString& separator, int most)
+{
+    if (items.size() <= most)
+        return items.join(separator);
+    return QStringList(items.mid(0, most)).join(separator) + separator +
+           QStringLiteral("\u2026 (%1 in all)").arg(items.size());
 }
 
 QString label_text(const QString& text)

@@ -83,6 +83,16 @@ NoteRange shown_range(const KeymapModel& model, RangeMode mode);
 // "1 articulation, 2 switches": the counts of the set, each noun singular or plural.
 QString counts_text(const KeymapModel& model);
 
+// Texts from the file are quoted short (plist/short_text.h): a name at most this long, the set's name in the
+// title at most TITLE_LENGTH characters. Lists of names, rows or switches show their first LISTED_MOST
+// entries (the rows the editor adds, so any set it makes is listed whole) and how many there are in all, so
+// nothing a file repeats makes the map grow with rows times names.
+inline constexpr int TITLE_LENGTH = 256;
+inline constexpr int LISTED_MOST = 128;
+
+// `items` joined by `separator`; past `most` entries, the first `most` and "… (N in all)".
+QString listed(const QStringList& items, const QString& separator, int most = LISTED_MOST);
+
 // A name made safe for a one-line label: line breaks and tabs become spaces, other control characters,
 // broken surrogates and the two non-characters U+FFFE/U+FFFF become U+FFFD.
 QString label_text(const QString& text);

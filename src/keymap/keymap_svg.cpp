@@ -46,7 +46,7 @@ std::vector<Label> labels_for(const KeymapModel& model, const EventsByNote& by_n
             pieces.append(event_label(event, events.size() > 1));
             label.conflict = label.conflict || event.in_conflict;
         }
-        label.full = pieces.join(QStringLiteral(" \u00b7 "));
+        label.full = listed(pieces, QStringLiteral(" \u00b7 "));
         label.shown = label.full;
         const double font = label.conflict ? LABEL_FONT * BOLD_WIDER : LABEL_FONT;
         if (text_width(label.full, font) > LABEL_MAX) {

@@ -157,7 +157,7 @@ double write_tables(SvgWriter& svg, const KeymapModel& model, const EventTable& 
     if (!model.without_output.isEmpty()) {
         y += LINE_HEIGHT / 2;
         const QString text =
-            QStringLiteral("Without an output event: ") + model.without_output.join(QStringLiteral(", "));
+            QStringLiteral("Without an output event: ") + listed(model.without_output, QStringLiteral(", "));
         for (const QString& line : wrapped_lines(text, width, TEXT_FONT)) {
             svg.text("text",
                      {{"class", "without-output"},

@@ -86,6 +86,16 @@ CASES = {
     "lost-pairing": ids_lost_on_save,
     # binary, since XML cannot hold the control character that the save's writer refuses
     "lost-unwritable-name": lambda d: arts(d)[1].update(Name="Art\x012"),
+    # one cause that two rules could report: each is reported once, under the rule named in the suite
+    "once-status-integer": lambda d: arts(d)[1]["Output"][0].update(Status=144),
+    "once-note-out-of-range": lambda d: arts(d)[1]["Output"][0].update(MB1=200),
+    "once-note-text": lambda d: sws(d)[1].update(MB1="102"),
+    "once-empty-name": lambda d: arts(d)[1].update(Name=""),
+    "once-output-integer": lambda d: arts(d)[1].update(Output=5),
+    "once-output-event-integer": lambda d: arts(d)[1].update(Output=[5]),
+    "once-text-ids": lambda d: (arts(d)[1].update(ID="x"), sws(d)[1].update(ID="x")),
+    "once-switching-text": lambda d: d.update(SwitchingEnabled="1"),
+    "once-switch-status-unknown": lambda d: sws(d)[1].update(Status="Note ON"),
     "duplicate-output": lambda d: arts(d)[2].update(Output=copy.deepcopy(arts(d)[1]["Output"])),
     "empty-name": lambda d: arts(d)[1].pop("Name"),
     "too-many-rows": many_rows,

@@ -19,8 +19,8 @@ esac
 scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools libqt5test5 clang-format
 # Qt 6: headers, tools and Qt Test (in qt6-base-dev on Debian 12), and the platform plugins (xcb for the real window)
 scripts/install-deps.sh qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins
-# the workflow file is read back as YAML
-scripts/install-deps.sh python3-yaml
+# the workflow file is read back as YAML; check's SARIF report is validated against its schema
+scripts/install-deps.sh python3-yaml python3-jsonschema
 export QT_QPA_PLATFORM=offscreen
 if [ "$quick" -eq 1 ]; then
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON

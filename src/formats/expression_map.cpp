@@ -3,19 +3,23 @@
 // name, never by position: the host and the generators order them differently.
 #include "expression_map.h"
 
+#include "expression_map_scanner.h"
 #include "xml_tree.h"
 
 #include <QXmlStreamReader>
+
+#include <string>
+#include <string_view>
 
 namespace velmora::formats {
 
 namespace {
 
-// One open element of the stream: its tag and the "name" and "class" attributes the format addresses by.
+// One open element: its tag and the "name" and "class" attributes the format addresses by, as UTF-8.
 struct Frame {
-    QString tag;
-    QString name;
-    QString cls;
+    std::string tag;
+    std::string name;
+    std::string cls;
 };
 
 // The slot being read: where it opened, and what was met inside it so far.
@@ -31,26 +35,11 @@ struct SlotState {
     std::optional<qint64> event_data2;
 };
 
-std::optional<qint64> number_of(QStringView text)
+std::optional<qint64> number_of(const QString& text)
 {
     bool ok = false;
-    const qint64 value = text.toString().toLongLong(&ok);
+    const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// Whether the frames from `from` on have these tags and names ("" matches any name).
-bool path_is(const std::vector<Frame>& stack, size_t from,
-             std::initializer_list<std::pair<const char*, const char*>> path)
-{
-    if (stack.size() != from + path.size())
-        return false;
-    size_t i = from;
-    for (const auto& [tag, name] : path) {
-        if (stack[i].tag != QLatin1String(tag) || (*name && stack[i].name != QLatin1String(name)))
-            return false;
-        ++i;
-    }
-    return true;
 }
 
 void finish_event(SlotState* slot, QStringList* warnings)
@@ -95,24 +84,160 @@ MapArticulation finish_slot(SlotState* slot)
     return articulation;
 }
 
-} // namespace
+// An element's "value" attribute: a view of the stream reader's text, or the scanner's raw bytes.
+struct ValueText {
+    QStringView view;
+    std::string_view raw;
+    bool scanned = false;
 
-// The stream is read once, without building a tree: each element is recognised by the tags and names on the
-// path from its slot (or from the root), whatever the order of its siblings.
-ReadOutcome read_expression_map(const QByteArray& content)
+    QString text() const { return scanned ? scanned_text(raw) : view.toString(); }
+};
+
+// Builds the map from the elements in document order, whoever reads them: each element is recognised by the
+// tags and names on the path from its slot (or from the root), whatever the order of its siblings. The open
+// frames are kept and reused, so a long map costs no allocation per element.
+class MapBuilder : public ScannedElementSink {
+public:
+    MapBuilder() { map.vocabulary = QStringLiteral("expressionmap"); }
+
+    // false with `refusal` set when the content goes beyond a bound or has another root
+    bool start_element(std::string_view tag, std::string_view name, std::string_view cls, const ValueText& value)
+    {
+        if (++elements > XML_MAX_ELEMENTS)
+            return refuse(QStringLiteral("more than %1 elements").arg(XML_MAX_ELEMENTS));
+        if (depth >= FORMAT_MAX_DEPTH)
+            return refuse(QStringLiteral("line %1: elements nested deeper than %2").arg(line).arg(FORMAT_MAX_DEPTH));
+        if (!value.scanned && value.view.size() > FORMAT_MAX_TEXT)
+            return refuse(QStringLiteral("line %1: a text longer than %2 characters").arg(line).arg(FORMAT_MAX_TEXT));
+        if (depth == 0) {
+            if (tag != "InstrumentMap")
+                return refuse(QStringLiteral("the root element is <%1>, not <InstrumentMap>")
+                                  .arg(QString::fromUtf8(tag.data(), static_cast<int>(tag.size()))));
+            root_seen = true;
+        }
+        if (static_cast<int>(stack.size()) == depth)
+            stack.emplace_back();
+        Frame& top = stack[static_cast<size_t>(depth++)];
+        top.tag.assign(tag);
+        top.name.assign(name);
+        top.cls.assign(cls);
+        if (slot.depth < 0) {
+            if (path_is(1, {{"string", "name"}})) {
+                map.name = value.text();
+            } else if (path_is(1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) && top.cls == "PSoundSlot") {
+                if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
+                    return refuse(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
+                slot = SlotState();
+                slot.depth = depth;
+            }
+            return true;
+        }
+        const int from = slot.depth;
+        if (path_is(from, {{"int", "color"}}))
+            slot.articulation.colour = value.text();
+        else if (path_is(from, {{"member", "name"}, {"string", "s"}}))
+            slot.articulation.name = value.text();
+        else if (path_is(from, {{"obj", "remote"}, {"int", "status"}}))
+            slot.remote_status = number_of(value.text());
+        else if (path_is(from, {{"obj", "remote"}, {"int", "data1"}}))
+            slot.remote_key = number_of(value.text());
+        else if (path_is(from, {{"obj", "action"}, {"int", "channel"}}))
+            slot.channel = number_of(value.text());
+        else if (path_is(from,
+                         {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+            if (top.name == "status")
+                slot.event_status = number_of(value.text());
+            else if (top.name == "data1")
+                slot.event_data1 = number_of(value.text());
+            else if (top.name == "data2")
+                slot.event_data2 = number_of(value.text());
+        } else if (!slot.visuals_seen && path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+            if (top.name == "symbol")
+                slot.articulation.symbol = value.text();
+            else if (top.name == "group")
+                slot.articulation.group = value.text();
+        }
+        return true;
+    }
+
+    void end_element()
+    {
+        if (slot.depth >= 0) {
+            const int from = slot.depth;
+            if (path_is(from, {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}})) {
+                const QString where = row_label(static_cast<int>(map.articulations.size()), slot.articulation.name);
+                const int before = static_cast<int>(warnings.size());
+                finish_event(&slot, &warnings);
+                for (int i = before; i < warnings.size(); ++i)
+                    warnings[i].prepend(where + QStringLiteral(": "));
+            } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
+                slot.visuals_seen = true;
+            } else if (depth == from) {
+                map.articulations.push_back(finish_slot(&slot));
+                slot.depth = -1;
+            }
+        }
+        --depth;
+    }
+
+    bool start(const ScannedElement& element) override
+    {
+        ValueText value;
+        value.raw = element.value;
+        value.scanned = true;
+        return start_element(element.tag, element.name, element.cls, value);
+    }
+    bool end() override
+    {
+        end_element();
+        return true;
+    }
+
+    ArticulationMap map;
+    QStringList warnings;
+    QString refusal;
+    bool root_seen = false;
+    qint64 line = 0; // of the element being read, for refusals
+
+private:
+    bool refuse(const QString& reason)
+    {
+        refusal = reason;
+        return false;
+    }
+
+    // Whether the open frames from `from` on have these tags and names ("" matches any name).
+    bool path_is(int from, std::initializer_list<std::pair<const char*, const char*>> path) const
+    {
+        if (depth != from + static_cast<int>(path.size()))
+            return false;
+        size_t i = static_cast<size_t>(from);
+        for (const auto& [tag, name] : path) {
+            if (stack[i].tag != tag || (*name && stack[i].name != name))
+                return false;
+            ++i;
+        }
+        return true;
+    }
+
+    std::vector<Frame> stack;
+    int depth = 0;
+    int elements = 0;
+    SlotState slot;
+};
+
+std::string utf8_of(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// The full reading with Qt's stream reader, for everything the scanner declines; it alone reports faults.
+ReadOutcome read_with_stream_reader(const QByteArray& content)
 {
     ReadOutcome outcome;
-    if (const std::optional<QString> refusal = size_refusal(content)) {
-        outcome.refusal = *refusal;
-        return outcome;
-    }
     QXmlStreamReader reader(content);
-    std::vector<Frame> stack;
-    ArticulationMap map;
-    map.vocabulary = QStringLiteral("expressionmap");
-    SlotState slot;
-    int elements = 0;
-    bool root_seen = false;
+    MapBuilder builder;
     const auto fail = [&](const QString& reason) {
         outcome.refusal = reason;
         outcome.maps.clear();
@@ -124,82 +249,17 @@ ReadOutcome read_expression_map(const QByteArray& content)
             return fail(
                 QStringLiteral("line %1: a document type declaration or entity is refused").arg(reader.lineNumber()));
         if (token == QXmlStreamReader::StartElement) {
-            if (++elements > XML_MAX_ELEMENTS)
-                return fail(QStringLiteral("more than %1 elements").arg(XML_MAX_ELEMENTS));
-            if (static_cast<int>(stack.size()) >= FORMAT_MAX_DEPTH)
-                return fail(QStringLiteral("line %1: elements nested deeper than %2")
-                                .arg(reader.lineNumber())
-                                .arg(FORMAT_MAX_DEPTH));
             const QXmlStreamAttributes attributes = reader.attributes();
-            const QStringView value = attributes.value(QLatin1String("value"));
-            if (value.size() > FORMAT_MAX_TEXT)
-                return fail(QStringLiteral("line %1: a text longer than %2 characters")
-                                .arg(reader.lineNumber())
-                                .arg(FORMAT_MAX_TEXT));
-            Frame frame{reader.name().toString(), attributes.value(QLatin1String("name")).toString(),
-                        attributes.value(QLatin1String("class")).toString()};
-            if (stack.empty()) {
-                if (frame.tag != QLatin1String("InstrumentMap"))
-                    return fail(QStringLiteral("the root element is <%1>, not <InstrumentMap>").arg(frame.tag));
-                root_seen = true;
-            }
-            stack.push_back(std::move(frame));
-            const Frame& top = stack.back();
-            if (slot.depth < 0) {
-                if (path_is(stack, 1, {{"string", "name"}}))
-                    map.name = value.toString();
-                else if (path_is(stack, 1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) &&
-                         top.cls == QLatin1String("PSoundSlot")) {
-                    if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
-                        return fail(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
-                    slot = SlotState();
-                    slot.depth = static_cast<int>(stack.size());
-                }
-                continue;
-            }
-            const size_t from = static_cast<size_t>(slot.depth);
-            if (path_is(stack, from, {{"int", "color"}}))
-                slot.articulation.colour = value.toString();
-            else if (path_is(stack, from, {{"member", "name"}, {"string", "s"}}))
-                slot.articulation.name = value.toString();
-            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "status"}}))
-                slot.remote_status = number_of(value);
-            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "data1"}}))
-                slot.remote_key = number_of(value);
-            else if (path_is(stack, from, {{"obj", "action"}, {"int", "channel"}}))
-                slot.channel = number_of(value);
-            else if (path_is(stack, from,
-                             {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
-                if (top.name == QLatin1String("status"))
-                    slot.event_status = number_of(value);
-                else if (top.name == QLatin1String("data1"))
-                    slot.event_data1 = number_of(value);
-                else if (top.name == QLatin1String("data2"))
-                    slot.event_data2 = number_of(value);
-            } else if (!slot.visuals_seen &&
-                       path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
-                if (top.name == QLatin1String("symbol"))
-                    slot.articulation.symbol = value.toString();
-                else if (top.name == QLatin1String("group"))
-                    slot.articulation.group = value.toString();
-            }
+            ValueText value;
+            value.view = attributes.value(QLatin1String("value"));
+            builder.line = reader.lineNumber();
+            const std::string tag = utf8_of(reader.name());
+            const std::string name = utf8_of(attributes.value(QLatin1String("name")));
+            const std::string cls = utf8_of(attributes.value(QLatin1String("class")));
+            if (!builder.start_element(tag, name, cls, value))
+                return fail(builder.refusal);
         } else if (token == QXmlStreamReader::EndElement) {
-            if (slot.depth >= 0) {
-                const size_t from = static_cast<size_t>(slot.depth);
-                if (path_is(stack, from, {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}})) {
-                    const QString where = row_label(static_cast<int>(map.articulations.size()), slot.articulation.name);
-                    const int before = static_cast<int>(outcome.warnings.size());
-                    finish_event(&slot, &outcome.warnings);
-                    for (int i = before; i < outcome.warnings.size(); ++i)
-                        outcome.warnings[i].prepend(where + QStringLiteral(": "));
-                } else if (path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
-                    slot.visuals_seen = true;
-                } else if (stack.size() == from) {
-                    map.articulations.push_back(finish_slot(&slot));
-                    slot.depth = -1;
-                }
-            }
-            stack.pop_back();
+            builder.end_element();
         }
     }
     if (reader.hasError())
@@ -207,10 +267,48 @@ ReadOutcome read_expression_map(const QByteArray& content)
                         .arg(reader.lineNumber())
                         .arg(reader.columnNumber())
                         .arg(reader.errorString()));
-    if (!root_seen)
+    if (!builder.root_seen)
         return fail(QStringLiteral("no XML element"));
-    outcome.maps.push_back(std::move(map));
+    outcome.warnings = builder.warnings;
+    outcome.maps.push_back(std::move(builder.map));
     return outcome;
+}
+
+} // namespace
+
+ReadOutcome read_expression_map(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    if (std::optional<ReadOutcome> scanned = scan_expression_map_only(content))
+        return std::move(*scanned);
+    return read_with_stream_reader(content);
+}
+
+std::optional<ReadOutcome> scan_expression_map_only(const QByteArray& content)
+{
+    if (size_refusal(content))
+        return std::nullopt;
+    MapBuilder builder;
+    if (!scan_expression_map(content, &builder) || !builder.root_seen)
+        return std::nullopt;
+    ReadOutcome outcome;
+    outcome.warnings = builder.warnings;
+    outcome.maps.push_back(std::move(builder.map));
+    return outcome;
+}
+
+ReadOutcome read_expression_map_fully(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    return read_with_stream_reader(content);
 }
 
 namespace {

@@ -141,6 +141,7 @@ private slots:
     void refuses_hostile_input_data();
     void refuses_hostile_input();
     void looks_formats_up_by_name_and_extension();
+    void expression_map_writer_keeps_its_bytes();
     void expression_map_scanner_reads_as_the_stream_reader_data();
     void expression_map_scanner_reads_as_the_stream_reader();
     void expression_map_scanner_declines_odd_xml_data();
@@ -465,6 +466,56 @@ void TestMapFormats::looks_formats_up_by_name_and_extension()
     QVERIFY(!format_of_path(QStringLiteral("bank.txt")));
     QCOMPARE(format_names(),
              QStringLiteral("plist, expressionmap, keyswitch, artmap, reabank, csv, tsv, json, markdown"));
+}
+
+// The writer's bytes for a map with every case it treats apart (markup, tab and line breaks, control and
+// non-characters, non-ASCII and surrogate pairs, each trigger kind, channels, numbers kept or not) stay those
+// of the fixture: the writer is tuned for speed, its output must not move.
+void TestMapFormats::expression_map_writer_keeps_its_bytes()
+{
+    ArticulationMap map;
+    map.name = QStringLiteral("Tricky & <map> \"q\" 'a'\t\n\r\u0001\uFFFE \u00e9 \U0001F3BB");
+    map.vocabulary = QStringLiteral("expressionmap");
+    MapArticulation plain;
+    plain.name = QStringLiteral("Legato");
+    plain.events = {make_event(EventKind::note_on, 24, 100, 2), make_event(EventKind::controller, 1, 64, 2)};
+    plain.trigger = MapTrigger{make_event(EventKind::note_on, 36), std::nullopt, QString()};
+    plain.colour = QStringLiteral("5");
+    plain.symbol = QStringLiteral("12");
+    plain.group = QStringLiteral("2");
+    MapArticulation odd;
+    odd.name = QStringLiteral("\u5f26 &amp; \u0007bell");
+    odd.number = 7;
+    odd.channel = 3;
+    MapEvent other = make_event(EventKind::other, 1, 2);
+    other.status_text = QStringLiteral("Sysex");
+    MapEvent held = make_event(EventKind::note_on, 30, std::nullopt, 1);
+    held.hold = true;
+    odd.events = {other, held, make_event(EventKind::program, 5, std::nullopt, 4),
+                  make_event(EventKind::pitch_bend, std::nullopt, std::nullopt)};
+    odd.trigger = MapTrigger{make_event(EventKind::controller, 20, 5), 9, QStringLiteral("toggle")};
+    odd.colour = QStringLiteral("ff00ff");
+    odd.group = QStringLiteral("9");
+    odd.flags = QStringLiteral("f=1");
+    MapArticulation channel_only;
+    channel_only.name = QString();
+    channel_only.events = {make_event(EventKind::channel_only, std::nullopt, std::nullopt, 15)};
+    channel_only.trigger = MapTrigger{make_event(EventKind::program, 3), std::nullopt, QString()};
+    map.articulations = {plain, odd, channel_only};
+    ArticulationMap foreign = map;
+    foreign.name.clear();
+    foreign.vocabulary = QStringLiteral("reabank");
+
+    QByteArray written = write_as("expressionmap", map).bytes + write_as("expressionmap", foreign).bytes;
+    QFile fixture(QStringLiteral(VELMORA_TEST_DATA_DIR "/formats/written.expressionmap"));
+    const QByteArray expected = fixture.open(QIODevice::ReadOnly) ? fixture.readAll() : QByteArray();
+    if (written != expected) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("written.expressionmap")));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(written);
+        QFAIL(
+            qPrintable(QStringLiteral("the written bytes differ from the fixture; they are in ") + actual.fileName()));
+    }
 }
 
 // The plain shapes the quick scanner reads itself: each gives exactly what the stream reader gives.

@@ -10,6 +10,7 @@
 #include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -142,6 +143,7 @@ private slots:
     void corpus_sets_through_each_format();
     void exported_tables_read_back_as_the_save_writes();
     void expression_map_scanner_reads_real_maps_as_the_stream_reader();
+    void expression_map_writer_keeps_its_bytes_on_every_set();
 };
 
 void TestMapFormatsReal::initTestCase()
@@ -385,6 +387,28 @@ void TestMapFormatsReal::expression_map_scanner_reads_real_maps_as_the_stream_re
     }
     // most host maps are in the plain shape (a few carry comments)
     QVERIFY2(scanned_hosts >= 40, qPrintable(QString::number(scanned_hosts)));
+}
+
+// The writer's maps of every real set, with their loss lines, keep the checksum of the writer's output
+// before it was tuned for speed: the tuning must not move a byte.
+void TestMapFormatsReal::expression_map_writer_keeps_its_bytes_on_every_set()
+{
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& name : sets) {
+        const ReadOutcome read = read_set(read_all(corpus.filePath(name)));
+        QVERIFY2(read.ok(), qPrintable(name + QStringLiteral(": ") + read.refusal));
+        WriteOptions options;
+        options.file_name = name;
+        const WriteOutcome written = write_expression_map(read.maps.front(), options);
+        hash.addData(written.bytes);
+        hash.addData(written.losses.join(QLatin1Char('\n')).toUtf8());
+    }
+    QCOMPARE(QString::fromLatin1(hash.result().toHex()),
+             QStringLiteral("f6186cdd7ededfea1059d7cc706321a9febb4daae6cf2e268a4ce8cc45b1043c"));
 }
 
 QTEST_GUILESS_MAIN(TestMapFormatsReal)

@@ -8,6 +8,7 @@
 
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -314,51 +315,98 @@ ReadOutcome read_expression_map_fully(const QByteArray& content)
 namespace {
 
 // Writes the XML text directly, two spaces of indent per level: the stream writer's many small writes cost
-// more than the rest of a conversion of a large map.
+// more than the rest of a conversion of a large map. Tags, names and numbers go straight into the bytes; each
+// text is escaped once (an articulation's name stands in five places).
 class ExpressionMapWriter {
 public:
     explicit ExpressionMapWriter(QByteArray* bytes) : out(bytes) {}
 
     void start_document() { out->append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"); }
 
-    // <tag a="b" ...>, or <tag .../> when `empty`
-    void element(const char* tag, std::initializer_list<std::pair<const char*, QString>> attributes, bool empty)
+    // "<tag": the attributes follow, then end_element
+    void begin(const char* tag)
     {
         out->append(depth * 2, ' ').append('<').append(tag);
-        for (const auto& [key, value] : attributes)
-            out->append(' ').append(key).append("=\"").append(escaped(value)).append('"');
-        out->append(empty ? " />\n" : ">\n");
-        if (!empty)
-            open_tags.push_back(tag);
-        depth += empty ? 0 : 1;
+        last_tag = tag;
+    }
+    void attribute(const char* key, const char* plain_value)
+    {
+        out->append(' ').append(key).append("=\"").append(plain_value).append('"');
+    }
+    void attribute(const char* key, const QByteArray& escaped_value)
+    {
+        out->append(' ').append(key).append("=\"").append(escaped_value).append('"');
+    }
+    void number_attribute(const char* key, qint64 value)
+    {
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+        out->append(' ').append(key).append("=\"").append(digits, static_cast<int>(written.ptr - digits)).append('"');
+    }
+    // ">" and one level deeper, or " />" when `empty`
+    void end_element(bool empty)
+    {
+        if (empty) {
+            out->append(" />\n");
+            return;
+        }
+        out->append(">\n");
+        open_tags.push_back(last_tag);
+        ++depth;
     }
 
-    void typed(const char* tag, const char* name, const QString& value, bool wide = false)
+    void open_root()
     {
-        if (wide)
-            element(tag, {{"name", QLatin1String(name)}, {"value", value}, {"wide", QStringLiteral("true")}}, true);
-        else
-            element(tag, {{"name", QLatin1String(name)}, {"value", value}}, true);
+        begin("InstrumentMap");
+        end_element(false);
     }
-    void integer(const char* name, qint64 value) { typed("int", name, QString::number(value)); }
+
+    void text(const char* tag, const char* name, const QByteArray& escaped_value)
+    {
+        begin(tag);
+        attribute("name", name);
+        attribute("value", escaped_value);
+        attribute("wide", "true");
+        end_element(true);
+    }
+    void factor(const char* name)
+    {
+        begin("float");
+        attribute("name", name);
+        attribute("value", "1");
+        end_element(true);
+    }
+    void integer(const char* name, qint64 value)
+    {
+        begin("int");
+        attribute("name", name);
+        number_attribute("value", value);
+        end_element(true);
+    }
 
     void open_object(const char* class_name, const char* name = nullptr)
     {
+        begin("obj");
+        attribute("class", class_name);
         if (name)
-            element("obj",
-                    {{"class", QLatin1String(class_name)},
-                     {"name", QLatin1String(name)},
-                     {"ID", QString::number(next_id++)}},
-                    false);
-        else
-            element("obj", {{"class", QLatin1String(class_name)}, {"ID", QString::number(next_id++)}}, false);
+            attribute("name", name);
+        number_attribute("ID", next_id++);
+        end_element(false);
     }
-    void open_member(const char* member) { element("member", {{"name", QLatin1String(member)}}, false); }
+    void open_member(const char* member)
+    {
+        begin("member");
+        attribute("name", member);
+        end_element(false);
+    }
     void open_list(const char* member, int ownership)
     {
         open_member(member);
         integer("ownership", ownership);
-        element("list", {{"name", QStringLiteral("obj")}, {"type", QStringLiteral("obj")}}, false);
+        begin("list");
+        attribute("name", "obj");
+        attribute("type", "obj");
+        end_element(false);
     }
     void close(int count = 1)
     {
@@ -369,15 +417,15 @@ public:
         }
     }
 
-    void visuals(const MapArticulation& articulation)
+    void visuals(const MapArticulation& articulation, const QByteArray& escaped_name)
     {
         open_object("USlotVisuals");
         integer("displaytype", 1);
         integer("articulationtype", 1);
         integer("symbol", own_words ? articulation.symbol.toLongLong() : 0);
         integer("group", own_words ? articulation.group.toLongLong() : 0);
-        typed("string", "text", articulation.name, true);
-        typed("string", "description", articulation.name, true);
+        text("string", "text", escaped_name);
+        text("string", "description", escaped_name);
         close();
     }
 
@@ -394,6 +442,57 @@ public:
     // they survive the reader's normalisation of attribute values); other control characters have no XML
     // form and are left out.
     QByteArray escaped(const QString& text)
+    {
+        QByteArray ascii;
+        ascii.reserve(text.size() + 16);
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code >= 0x80)
+                return escaped_unicode(text);
+            switch (code) {
+            case '&':
+                ascii.append("&amp;");
+                break;
+            case '<':
+                ascii.append("&lt;");
+                break;
+            case '>':
+                ascii.append("&gt;");
+                break;
+            case '"':
+                ascii.append("&quot;");
+                break;
+            case '\t':
+                ascii.append("&#9;");
+                break;
+            case '\n':
+                ascii.append("&#10;");
+                break;
+            case '\r':
+                ascii.append("&#13;");
+                break;
+            default:
+                if (code < 0x20)
+                    dropped_control = true;
+                else
+                    ascii.append(static_cast<char>(code));
+            }
+        }
+        return ascii;
+    }
+
+    QByteArray* out;
+    int depth = 0;
+    std::vector<const char*> open_tags;
+    const char* last_tag = "";
+    qint64 next_id = 1000001;
+    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
+    bool dropped_control = false;
+
+private:
+    // The same for a text beyond ASCII: escaped as UTF-16 first, so that characters left out never join the
+    // halves of a surrogate pair around them differently, then encoded.
+    QByteArray escaped_unicode(const QString& text)
     {
         QString out_text;
         out_text.reserve(text.size());
@@ -429,13 +528,6 @@ public:
         }
         return out_text.toUtf8();
     }
-
-    QByteArray* out;
-    int depth = 0;
-    std::vector<const char*> open_tags;
-    qint64 next_id = 1000001;
-    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
-    bool dropped_control = false;
 };
 
 bool small_number(const QString& text, qint64 low, qint64 high)
@@ -455,16 +547,20 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
     ExpressionMapWriter out(&outcome.bytes);
     outcome.bytes.reserve(static_cast<int>(map.articulations.size()) * 3000 + 1000);
     out.start_document();
-    out.element("InstrumentMap", {}, false);
-    out.typed("string", "name", map.name.isEmpty() ? options.file_name : map.name, true);
+    out.open_root();
+    out.text("string", "name", out.escaped(map.name.isEmpty() ? options.file_name : map.name));
     out.open_member("controller");
     out.integer("ownership", 1);
     out.close();
     const bool own_words = map.vocabulary == QLatin1String("expressionmap");
     out.own_words = own_words;
     out.open_list("slotvisuals", 1);
-    for (const MapArticulation& articulation : map.articulations)
-        out.visuals(articulation);
+    std::vector<QByteArray> names;
+    names.reserve(map.articulations.size());
+    for (const MapArticulation& articulation : map.articulations) {
+        names.push_back(out.escaped(articulation.name));
+        out.visuals(articulation, names.back());
+    }
     out.close(2);
     out.open_list("slots", 1);
     for (size_t i = 0; i < map.articulations.size(); ++i) {
@@ -531,14 +627,14 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         out.integer("channel", channel ? *channel : -1);
         out.limits();
         out.integer("key", -1);
-        out.typed("float", "velocityFact", QStringLiteral("1"));
-        out.typed("float", "lengthFact", QStringLiteral("1"));
+        out.factor("velocityFact");
+        out.factor("lengthFact");
         out.open_list("noteChanger", 1);
         out.open_object("PSlotNoteChanger");
         out.integer("channel", -1);
         out.limits();
-        out.typed("float", "velocityFact", QStringLiteral("1"));
-        out.typed("float", "lengthFact", QStringLiteral("1"));
+        out.factor("velocityFact");
+        out.factor("lengthFact");
         out.close(3);
         out.open_list("midiMessages", 1);
         for (const MapEvent* event : events) {
@@ -551,10 +647,10 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         }
         out.close(3);
         out.open_member("name");
-        out.typed("string", "s", articulation.name, true);
+        out.text("string", "s", names[i]);
         out.close();
         out.open_list("sv", 2);
-        out.visuals(articulation);
+        out.visuals(articulation, names[i]);
         out.close(2);
         out.close();
     }

@@ -208,13 +208,13 @@ private:
     }
 
     // Whether the open frames from `from` on have these tags and names ("" matches any name).
-    bool path_is(int from, std::initializer_list<std::pair<const char*, const char*>> path) const
+    bool path_is(int from, std::initializer_list<std::pair<std::string_view, std::string_view>> path) const
     {
         if (depth != from + static_cast<int>(path.size()))
             return false;
         size_t i = static_cast<size_t>(from);
         for (const auto& [tag, name] : path) {
-            if (stack[i].tag != tag || (*name && stack[i].name != name))
+            if (stack[i].tag != tag || (!name.empty() && stack[i].name != name))
                 return false;
             ++i;
         }

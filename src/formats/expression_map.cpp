@@ -16,12 +16,22 @@ namespace velmora::formats {
 
 namespace {
 
-// One open element: its tag and the "name" and "class" attributes the format addresses by, as UTF-8.
+// One open element: its tag and the "name" and "class" attributes the format addresses by, as UTF-8. They
+// are views of the content when the scanner reads it, else of the frame's own copies.
 struct Frame {
-    std::string tag;
-    std::string name;
-    std::string cls;
+    std::string_view tag;
+    std::string_view name;
+    std::string_view cls;
+    std::string tag_copy;
+    std::string name_copy;
+    std::string cls_copy;
 };
+
+std::string_view kept(std::string* copy, std::string_view text)
+{
+    copy->assign(text);
+    return *copy;
+}
 
 // The slot being read: where it opened, and what was met inside it so far.
 struct SlotState {
@@ -89,7 +99,7 @@ MapArticulation finish_slot(SlotState* slot)
 struct ValueText {
     QStringView view;
     std::string_view raw;
-    bool scanned = false;
+    bool scanned = false; // then the element's texts are views of the content, alive for the whole reading
 
     QString text() const { return scanned ? scanned_text(raw) : view.toString(); }
 };
@@ -99,7 +109,8 @@ struct ValueText {
 // frames are kept and reused, so a long map costs no allocation per element.
 class MapBuilder : public ScannedElementSink {
 public:
-    MapBuilder() { map.vocabulary = QStringLiteral("expressionmap"); }
+    // every frame made at once: a frame's views may point into its own copies, which must never move
+    MapBuilder() : stack(FORMAT_MAX_DEPTH) { map.vocabulary = QStringLiteral("expressionmap"); }
 
     // false with `refusal` set when the content goes beyond a bound or has another root
     bool start_element(std::string_view tag, std::string_view name, std::string_view cls, const ValueText& value)
@@ -116,12 +127,16 @@ public:
                                   .arg(QString::fromUtf8(tag.data(), static_cast<int>(tag.size()))));
             root_seen = true;
         }
-        if (static_cast<int>(stack.size()) == depth)
-            stack.emplace_back();
         Frame& top = stack[static_cast<size_t>(depth++)];
-        top.tag.assign(tag);
-        top.name.assign(name);
-        top.cls.assign(cls);
+        if (value.scanned) {
+            top.tag = tag;
+            top.name = name;
+            top.cls = cls;
+        } else {
+            top.tag = kept(&top.tag_copy, tag);
+            top.name = kept(&top.name_copy, name);
+            top.cls = kept(&top.cls_copy, cls);
+        }
         if (slot.depth < 0) {
             if (path_is(1, {{"string", "name"}})) {
                 map.name = value.text();

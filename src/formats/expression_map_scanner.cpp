@@ -19,19 +19,46 @@ constexpr int SCAN_MAX_ATTRIBUTES = 8;
 const char* const DECLARATIONS[] = {"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>"};
 
+// What each byte may be, looked up: most bytes of a map are indentation, names and plain value characters.
+enum ByteClass : unsigned char { SPACE = 1, NAME_START = 2, NAME = 4, VALUE_PLAIN = 8 };
+
+struct ByteClasses {
+    unsigned char of[256] = {};
+
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+            // the bytes a value passes without a look: not a quote, markup, reference, control or UTF-8 byte
+            const bool plain = c >= 0x20 && c < 0x80 && c != '"' && c != '\'' && c != '<' && c != '&';
+            of[c] = static_cast<unsigned char>((space ? SPACE : 0) | (start ? NAME_START : 0) | (name ? NAME : 0) |
+                                               (plain ? VALUE_PLAIN : 0));
+        }
+    }
+};
+
+constexpr ByteClasses BYTES;
+
+bool is(char c, ByteClass byte_class)
+{
+    return (BYTES.of[static_cast<unsigned char>(c)] & byte_class) != 0;
+}
+
 bool is_space(char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    return is(c, SPACE);
 }
 
 bool name_start(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return is(c, NAME_START);
 }
 
 bool name_char(char c)
 {
-    return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return is(c, NAME);
 }
 
 // Length of the strict UTF-8 sequence at `p` (no overlong forms, surrogates or values beyond U+10FFFF, and
@@ -204,6 +231,10 @@ private:
     {
         const char* begin = pos;
         while (pos < end && *pos != quote) {
+            if (is(*pos, VALUE_PLAIN)) {
+                ++pos;
+                continue;
+            }
             const unsigned char c = static_cast<unsigned char>(*pos);
             if (c < 0x20 || c == '<')
                 return false;

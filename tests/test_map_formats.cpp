@@ -572,6 +572,9 @@ void TestMapFormats::expression_map_scanner_declines_odd_xml_data()
     QTest::newRow("entity") << QByteArray(plain).replace("value=\"A\"", "value=\"&b;\"");
     QTest::newRow("reference to NUL") << QByteArray(plain).replace("value=\"A\"", "value=\"&#0;\"");
     QTest::newRow("reference without end") << QByteArray(plain).replace("value=\"A\"", "value=\"&#65\"");
+    QTest::newRow("reference in a name") << QByteArray(plain).replace("name=\"s\"", "name=\"&#115;\"");
+    QTest::newRow("reference in a class")
+        << QByteArray(plain).replace("class=\"PSoundSlot\"", "class=\"PSound&#83;lot\"");
     QTest::newRow("raw tab in a value") << QByteArray(plain).replace("value=\"A\"", "value=\"a\tb\"");
     QTest::newRow("raw line break in a value") << QByteArray(plain).replace("value=\"A\"", "value=\"a\nb\"");
     QTest::newRow("'<' in a value") << QByteArray(plain).replace("value=\"A\"", "value=\"a<b\"");

@@ -312,8 +312,10 @@ private:
             else if (name == "value")
                 element.value = value;
         }
-        // longer values may exceed the reader's text bound once decoded; the full reader judges them
-        if (element.value.size() > static_cast<size_t>(FORMAT_MAX_TEXT) ||
+        // the names the format addresses by are compared as they stand, so they must hold no reference; longer
+        // values may exceed the reader's text bound once decoded; the full reader judges both
+        if (element.name.find('&') != std::string_view::npos || element.cls.find('&') != std::string_view::npos ||
+            element.value.size() > static_cast<size_t>(FORMAT_MAX_TEXT) ||
             static_cast<int>(open.size()) >= FORMAT_MAX_DEPTH)
             return false;
         open.push_back(element.tag);

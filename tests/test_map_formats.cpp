@@ -1,5 +1,6 @@
 // The map formats in the library: each reader on small fixtures per feature, each writer's layout and what it
 // reports lost, the round trips, and hostile input.
+#include "formats/expression_map.h"
 #include "formats/format_table.h"
 #include "formats/set_format.h"
 #include "formats_test_support.h"
@@ -97,6 +98,32 @@ WriteOutcome write_as(const char* format, const ArticulationMap& map, bool renum
     return format_named(QLatin1String(format))->write(map, options);
 }
 
+// The first difference between two readings of one content, or an empty text when they agree in every field.
+QString reading_difference(const ReadOutcome& a, const ReadOutcome& b)
+{
+    if (a.refusal != b.refusal)
+        return QStringLiteral("refusal \"%1\" against \"%2\"").arg(a.refusal, b.refusal);
+    if (a.warnings != b.warnings)
+        return QStringLiteral("warnings \"%1\" against \"%2\"")
+            .arg(a.warnings.join(QLatin1Char(';')), b.warnings.join(QLatin1Char(';')));
+    if (a.maps.size() != b.maps.size())
+        return QStringLiteral("%1 maps against %2").arg(a.maps.size()).arg(b.maps.size());
+    for (size_t m = 0; m < a.maps.size(); ++m) {
+        const ArticulationMap& x = a.maps[m];
+        const ArticulationMap& y = b.maps[m];
+        if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set)
+            return QStringLiteral("map \"%1\" against \"%2\"").arg(x.name, y.name);
+        if (x.articulations.size() != y.articulations.size())
+            return QStringLiteral("%1 articulations against %2")
+                .arg(x.articulations.size())
+                .arg(y.articulations.size());
+        for (size_t i = 0; i < x.articulations.size(); ++i)
+            if (!(x.articulations[i] == y.articulations[i]))
+                return describe(x.articulations[i]) + QStringLiteral(" against ") + describe(y.articulations[i]);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestMapFormats : public QObject {
@@ -114,6 +141,11 @@ private slots:
     void refuses_hostile_input_data();
     void refuses_hostile_input();
     void looks_formats_up_by_name_and_extension();
+    void expression_map_writer_keeps_its_bytes();
+    void expression_map_scanner_reads_as_the_stream_reader_data();
+    void expression_map_scanner_reads_as_the_stream_reader();
+    void expression_map_scanner_declines_odd_xml_data();
+    void expression_map_scanner_declines_odd_xml();
 };
 
 void TestMapFormats::reads_each_feature_data()
@@ -434,6 +466,148 @@ void TestMapFormats::looks_formats_up_by_name_and_extension()
     QVERIFY(!format_of_path(QStringLiteral("bank.txt")));
     QCOMPARE(format_names(),
              QStringLiteral("plist, expressionmap, keyswitch, artmap, reabank, csv, tsv, json, markdown"));
+}
+
+// The writer's bytes for a map with every case it treats apart (markup, tab and line breaks, control and
+// non-characters, non-ASCII and surrogate pairs, each trigger kind, channels, numbers kept or not) stay those
+// of the fixture: the writer is tuned for speed, its output must not move.
+void TestMapFormats::expression_map_writer_keeps_its_bytes()
+{
+    ArticulationMap map;
+    map.name = QStringLiteral("Tricky & <map> \"q\" 'a'\t\n\r\u0001\uFFFE \u00e9 \U0001F3BB");
+    map.vocabulary = QStringLiteral("expressionmap");
+    MapArticulation plain;
+    plain.name = QStringLiteral("Legato");
+    plain.events = {make_event(EventKind::note_on, 24, 100, 2), make_event(EventKind::controller, 1, 64, 2)};
+    plain.trigger = MapTrigger{make_event(EventKind::note_on, 36), std::nullopt, QString()};
+    plain.colour = QStringLiteral("5");
+    plain.symbol = QStringLiteral("12");
+    plain.group = QStringLiteral("2");
+    MapArticulation odd;
+    odd.name = QStringLiteral("\u5f26 &amp; \u0007bell");
+    odd.number = 7;
+    odd.channel = 3;
+    MapEvent other = make_event(EventKind::other, 1, 2);
+    other.status_text = QStringLiteral("Sysex");
+    MapEvent held = make_event(EventKind::note_on, 30, std::nullopt, 1);
+    held.hold = true;
+    odd.events = {other, held, make_event(EventKind::program, 5, std::nullopt, 4),
+                  make_event(EventKind::pitch_bend, std::nullopt, std::nullopt)};
+    odd.trigger = MapTrigger{make_event(EventKind::controller, 20, 5), 9, QStringLiteral("toggle")};
+    odd.colour = QStringLiteral("ff00ff");
+    odd.group = QStringLiteral("9");
+    odd.flags = QStringLiteral("f=1");
+    MapArticulation channel_only;
+    channel_only.name = QString();
+    channel_only.events = {make_event(EventKind::channel_only, std::nullopt, std::nullopt, 15)};
+    channel_only.trigger = MapTrigger{make_event(EventKind::program, 3), std::nullopt, QString()};
+    map.articulations = {plain, odd, channel_only};
+    ArticulationMap foreign = map;
+    foreign.name.clear();
+    foreign.vocabulary = QStringLiteral("reabank");
+
+    QByteArray written = write_as("expressionmap", map).bytes + write_as("expressionmap", foreign).bytes;
+    QFile fixture(QStringLiteral(VELMORA_TEST_DATA_DIR "/formats/written.expressionmap"));
+    const QByteArray expected = fixture.open(QIODevice::ReadOnly) ? fixture.readAll() : QByteArray();
+    if (written != expected) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("written.expressionmap")));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(written);
+        QFAIL(
+            qPrintable(QStringLiteral("the written bytes differ from the fixture; they are in ") + actual.fileName()));
+    }
+}
+
+// The plain shapes the quick scanner reads itself: each gives exactly what the stream reader gives.
+void TestMapFormats::expression_map_scanner_reads_as_the_stream_reader_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QFile fixture(QStringLiteral(VELMORA_TEST_DATA_DIR "/formats/horns.expressionmap"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray horns = fixture.readAll();
+    QTest::newRow("fixture") << horns;
+    QTest::newRow("fixture CRLF") << QByteArray(horns).replace("\n", "\r\n");
+    QTest::newRow("fixture tabs") << QByteArray(horns).replace("  ", "\t");
+    QTest::newRow("byte-order mark, no declaration") << BOM + expression_map(slot("A", message(144, 1, 2))).mid(39);
+    QTest::newRow("several events, channel, remote")
+        << expression_map(slot("Long", message(144, 24, 127) + message(176, 1, 100) + message(192, 34, 0), 2, 40));
+    QTest::newRow("references") << expression_map(
+        slot("&amp;&lt;&gt;&quot;&apos; &#9;&#10;&#13; &#x41;&#66;&#x1F3BB; &#xFEFF;", message(144, 1, 2)));
+    QTest::newRow("non-ASCII, mark at the start of a value")
+        << expression_map(slot("\xEF\xBB\xBF\xe5\xbc\xa6 \xc3\xa9 \xF0\x9F\x8E\xBB", message(144, 1, 2)));
+    QTest::newRow("single quotes, space before the ends")
+        << QByteArray("<InstrumentMap ><string name='name' value='a \"b\"' /><member name=\"slots\"><list>"
+                      "<obj class='PSoundSlot'><member name='name'><string name='s' value='S'/></member></obj>"
+                      "</list ></member></InstrumentMap >");
+    QTest::newRow("empty root") << QByteArray("<?xml version=\"1.0\"?><InstrumentMap/>\n\n");
+    QTest::newRow("status without a channel message")
+        << expression_map(slot("Odd", message(240, 1, 2) + message(144, 3, 4)));
+    QTest::newRow("numbers that are no numbers")
+        << expression_map(slot("N", message(144, 1, 2)).replace("value=\"-1\"", "value=\" 7\""));
+}
+
+void TestMapFormats::expression_map_scanner_reads_as_the_stream_reader()
+{
+    QFETCH(QByteArray, content);
+    const std::optional<ReadOutcome> scanned = scan_expression_map_only(content);
+    QVERIFY2(scanned, "the scanner declined");
+    const ReadOutcome full = read_expression_map_fully(content);
+    QVERIFY2(full.ok(), qPrintable(full.refusal));
+    const QString difference = reading_difference(*scanned, full);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// What the scanner leaves to the stream reader, which then reads or refuses it as it always did.
+void TestMapFormats::expression_map_scanner_declines_odd_xml_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray plain = expression_map(slot("A", message(144, 1, 2)));
+    const QByteArray root = "<InstrumentMap>";
+    const auto inside = [&](const QByteArray& part) { return QByteArray(plain).replace(root, root + part); };
+    QTest::newRow("comment") << inside("<!-- made by hand -->");
+    QTest::newRow("comment before the root") << "<!-- x -->" + plain.mid(39);
+    QTest::newRow("CDATA") << inside("<![CDATA[x]]>");
+    QTest::newRow("processing instruction") << inside("<?pi x?>");
+    QTest::newRow("document type") << "<!DOCTYPE InstrumentMap>" + plain.mid(39);
+    QTest::newRow("entity") << QByteArray(plain).replace("value=\"A\"", "value=\"&b;\"");
+    QTest::newRow("reference to NUL") << QByteArray(plain).replace("value=\"A\"", "value=\"&#0;\"");
+    QTest::newRow("reference without end") << QByteArray(plain).replace("value=\"A\"", "value=\"&#65\"");
+    QTest::newRow("reference in a name") << QByteArray(plain).replace("name=\"s\"", "name=\"&#115;\"");
+    QTest::newRow("reference in a class")
+        << QByteArray(plain).replace("class=\"PSoundSlot\"", "class=\"PSound&#83;lot\"");
+    QTest::newRow("raw tab in a value") << QByteArray(plain).replace("value=\"A\"", "value=\"a\tb\"");
+    QTest::newRow("raw line break in a value") << QByteArray(plain).replace("value=\"A\"", "value=\"a\nb\"");
+    QTest::newRow("'<' in a value") << QByteArray(plain).replace("value=\"A\"", "value=\"a<b\"");
+    QTest::newRow("invalid UTF-8") << QByteArray(plain).replace("value=\"A\"", "value=\"\xC3\x28\"");
+    QTest::newRow("overlong UTF-8") << QByteArray(plain).replace("value=\"A\"", "value=\"\xC0\xAF\"");
+    QTest::newRow("space around '='") << QByteArray(plain).replace("name=\"s\"", "name = \"s\"");
+    QTest::newRow("prefixed tag") << QByteArray(plain).replace("<string name=\"s\"", "<x:string name=\"s\"");
+    QTest::newRow("namespace declaration") << QByteArray(plain).replace(root, "<InstrumentMap xmlns=\"urn:x\">");
+    QTest::newRow("repeated attribute") << QByteArray(plain).replace("name=\"s\"", "name=\"s\" name=\"t\"");
+    QTest::newRow("attributes without space") << QByteArray(plain).replace("name=\"s\" value", "name=\"s\"value");
+    QTest::newRow("text between elements") << inside("text");
+    QTest::newRow("other encoding")
+        << QByteArray(plain).replace("encoding=\"utf-8\"", "encoding=\"ISO-8859-1\"").replace("\"A\"", "\"\xE9\"");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0I\0/\0>\0", 10);
+    QTest::newRow("white space before the declaration") << " " + plain;
+    QTest::newRow("value longer than the bound before its references")
+        << QByteArray(plain).replace("value=\"A\"", "value=\"" + QByteArray("&amp;").repeated(1000) + "\"");
+    QTest::newRow("second root") << plain + "<InstrumentMap/>";
+    QTest::newRow("unclosed") << plain.left(plain.size() - 20);
+    QTest::newRow("mismatched end tag") << QByteArray(plain).replace("</member></InstrumentMap>",
+                                                                     "</list></InstrumentMap>");
+    QTest::newRow("wrong root") << QByteArray("<plist/>");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("nested deeper than the bound")
+        << root + QByteArray("<a>").repeated(70) + QByteArray("</a>").repeated(70) + "</InstrumentMap>";
+}
+
+void TestMapFormats::expression_map_scanner_declines_odd_xml()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(!scan_expression_map_only(content));
+    const QString difference = reading_difference(read_expression_map(content), read_expression_map_fully(content));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestMapFormats)

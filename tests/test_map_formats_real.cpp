@@ -2,6 +2,7 @@
 // a set and back; the files of one publisher in a pairs/ folder agreeing apart from the known differences;
 // every real set of ../shared/corpus through each format and back, with a loss line for what did not come back.
 #include "files/articulation_set.h"
+#include "formats/expression_map.h"
 #include "formats/format_table.h"
 #include "formats/set_format.h"
 #include "formats/table_format.h"
@@ -9,6 +10,7 @@
 #include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -102,6 +104,32 @@ bool holds_triggers(const QString& format)
     return format != QLatin1String("artmap") && format != QLatin1String("reabank");
 }
 
+// The first difference between two readings of one content, or an empty text when they agree in every field.
+QString reading_difference(const ReadOutcome& a, const ReadOutcome& b)
+{
+    if (a.refusal != b.refusal)
+        return QStringLiteral("refusal \"%1\" against \"%2\"").arg(a.refusal, b.refusal);
+    if (a.warnings != b.warnings)
+        return QStringLiteral("warnings \"%1\" against \"%2\"")
+            .arg(a.warnings.join(QLatin1Char(';')), b.warnings.join(QLatin1Char(';')));
+    if (a.maps.size() != b.maps.size())
+        return QStringLiteral("%1 maps against %2").arg(a.maps.size()).arg(b.maps.size());
+    for (size_t m = 0; m < a.maps.size(); ++m) {
+        const ArticulationMap& x = a.maps[m];
+        const ArticulationMap& y = b.maps[m];
+        if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set)
+            return QStringLiteral("map \"%1\" against \"%2\"").arg(x.name, y.name);
+        if (x.articulations.size() != y.articulations.size())
+            return QStringLiteral("%1 articulations against %2")
+                .arg(x.articulations.size())
+                .arg(y.articulations.size());
+        for (size_t i = 0; i < x.articulations.size(); ++i)
+            if (!(x.articulations[i] == y.articulations[i]))
+                return describe(x.articulations[i]) + QStringLiteral(" against ") + describe(y.articulations[i]);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestMapFormatsReal : public QObject {
@@ -114,6 +142,8 @@ private slots:
     void corpus_sets_through_each_format_data();
     void corpus_sets_through_each_format();
     void exported_tables_read_back_as_the_save_writes();
+    void expression_map_scanner_reads_real_maps_as_the_stream_reader();
+    void expression_map_writer_keeps_its_bytes_on_every_set();
 };
 
 void TestMapFormatsReal::initTestCase()
@@ -318,6 +348,67 @@ void TestMapFormatsReal::exported_tables_read_back_as_the_save_writes()
             QVERIFY2(set.bytes == expected, qPrintable(name + QStringLiteral(" as ") + QLatin1String(format_name)));
         }
     }
+}
+
+// The quick scanner on every real expression map and on our writer's map of every real set: where it reads the
+// file itself, it gives exactly the stream reader's map; our own maps it always reads itself.
+void TestMapFormatsReal::expression_map_scanner_reads_real_maps_as_the_stream_reader()
+{
+    int scanned_hosts = 0;
+    for (const QString& path : host_files()) {
+        if (!path.endsWith(QLatin1String(".expressionmap"), Qt::CaseInsensitive))
+            continue;
+        const QByteArray content = read_all(path);
+        const ReadOutcome full = read_expression_map_fully(content);
+        const std::optional<ReadOutcome> scanned = scan_expression_map_only(content);
+        if (scanned) {
+            ++scanned_hosts;
+            QVERIFY2(full.ok(), qPrintable(path + QStringLiteral(": scanned, yet refused: ") + full.refusal));
+            const QString difference = reading_difference(*scanned, full);
+            QVERIFY2(difference.isEmpty(), qPrintable(path + QStringLiteral(": ") + difference));
+        }
+        const QString difference = reading_difference(read_expression_map(content), full);
+        QVERIFY2(difference.isEmpty(), qPrintable(path + QStringLiteral(": ") + difference));
+    }
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    for (const QString& name : sets) {
+        const ReadOutcome read = read_set(read_all(corpus.filePath(name)));
+        QVERIFY2(read.ok(), qPrintable(name + QStringLiteral(": ") + read.refusal));
+        WriteOptions options;
+        options.file_name = name;
+        const QByteArray written = write_expression_map(read.maps.front(), options).bytes;
+        const std::optional<ReadOutcome> scanned = scan_expression_map_only(written);
+        QVERIFY2(scanned, qPrintable(name + QStringLiteral(": the scanner declined our own map")));
+        const QString difference = reading_difference(*scanned, read_expression_map_fully(written));
+        QVERIFY2(difference.isEmpty(), qPrintable(name + QStringLiteral(": ") + difference));
+    }
+    // most host maps are in the plain shape (a few carry comments)
+    QVERIFY2(scanned_hosts >= 40, qPrintable(QString::number(scanned_hosts)));
+}
+
+// The writer's maps of every real set, with their loss lines, keep the checksum of the writer's output
+// before it was tuned for speed: the tuning must not move a byte.
+void TestMapFormatsReal::expression_map_writer_keeps_its_bytes_on_every_set()
+{
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& name : sets) {
+        const ReadOutcome read = read_set(read_all(corpus.filePath(name)));
+        QVERIFY2(read.ok(), qPrintable(name + QStringLiteral(": ") + read.refusal));
+        WriteOptions options;
+        options.file_name = name;
+        const WriteOutcome written = write_expression_map(read.maps.front(), options);
+        hash.addData(written.bytes);
+        hash.addData(written.losses.join(QLatin1Char('\n')).toUtf8());
+    }
+    QCOMPARE(QString::fromLatin1(hash.result().toHex()),
+             QStringLiteral("f6186cdd7ededfea1059d7cc706321a9febb4daae6cf2e268a4ce8cc45b1043c"));
 }
 
 QTEST_GUILESS_MAIN(TestMapFormatsReal)

@@ -3,20 +3,35 @@
 // name, never by position: the host and the generators order them differently.
 #include "expression_map.h"
 
+#include "expression_map_scanner.h"
 #include "xml_tree.h"
 
 #include <QXmlStreamReader>
+
+#include <charconv>
+#include <string>
+#include <string_view>
 
 namespace velmora::formats {
 
 namespace {
 
-// One open element of the stream: its tag and the "name" and "class" attributes the format addresses by.
+// One open element: its tag and the "name" and "class" attributes the format addresses by, as UTF-8. They
+// are views of the content when the scanner reads it, else of the frame's own copies.
 struct Frame {
-    QString tag;
-    QString name;
-    QString cls;
+    std::string_view tag;
+    std::string_view name;
+    std::string_view cls;
+    std::string tag_copy;
+    std::string name_copy;
+    std::string cls_copy;
 };
+
+std::string_view kept(std::string* copy, std::string_view text)
+{
+    copy->assign(text);
+    return *copy;
+}
 
 // The slot being read: where it opened, and what was met inside it so far.
 struct SlotState {
@@ -31,26 +46,11 @@ struct SlotState {
     std::optional<qint64> event_data2;
 };
 
-std::optional<qint64> number_of(QStringView text)
+std::optional<qint64> number_of(const QString& text)
 {
     bool ok = false;
-    const qint64 value = text.toString().toLongLong(&ok);
+    const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// Whether the frames from `from` on have these tags and names ("" matches any name).
-bool path_is(const std::vector<Frame>& stack, size_t from,
-             std::initializer_list<std::pair<const char*, const char*>> path)
-{
-    if (stack.size() != from + path.size())
-        return false;
-    size_t i = from;
-    for (const auto& [tag, name] : path) {
-        if (stack[i].tag != QLatin1String(tag) || (*name && stack[i].name != QLatin1String(name)))
-            return false;
-        ++i;
-    }
-    return true;
 }
 
 void finish_event(SlotState* slot, QStringList* warnings)
@@ -95,24 +95,165 @@ MapArticulation finish_slot(SlotState* slot)
     return articulation;
 }
 
-} // namespace
+// An element's "value" attribute: a view of the stream reader's text, or the scanner's raw bytes.
+struct ValueText {
+    QStringView view;
+    std::string_view raw;
+    bool scanned = false; // then the element's texts are views of the content, alive for the whole reading
 
-// The stream is read once, without building a tree: each element is recognised by the tags and names on the
-// path from its slot (or from the root), whatever the order of its siblings.
-ReadOutcome read_expression_map(const QByteArray& content)
+    QString text() const { return scanned ? scanned_text(raw) : view.toString(); }
+};
+
+// Builds the map from the elements in document order, whoever reads them: each element is recognised by the
+// tags and names on the path from its slot (or from the root), whatever the order of its siblings. The open
+// frames are kept and reused, so a long map costs no allocation per element.
+class MapBuilder : public ScannedElementSink {
+public:
+    // every frame made at once: a frame's views may point into its own copies, which must never move
+    MapBuilder() : stack(FORMAT_MAX_DEPTH) { map.vocabulary = QStringLiteral("expressionmap"); }
+
+    // false with `refusal` set when the content goes beyond a bound or has another root
+    bool start_element(std::string_view tag, std::string_view name, std::string_view cls, const ValueText& value)
+    {
+        if (++elements > XML_MAX_ELEMENTS)
+            return refuse(QStringLiteral("more than %1 elements").arg(XML_MAX_ELEMENTS));
+        if (depth >= FORMAT_MAX_DEPTH)
+            return refuse(QStringLiteral("line %1: elements nested deeper than %2").arg(line).arg(FORMAT_MAX_DEPTH));
+        if (!value.scanned && value.view.size() > FORMAT_MAX_TEXT)
+            return refuse(QStringLiteral("line %1: a text longer than %2 characters").arg(line).arg(FORMAT_MAX_TEXT));
+        if (depth == 0) {
+            if (tag != "InstrumentMap")
+                return refuse(QStringLiteral("the root element is <%1>, not <InstrumentMap>")
+                                  .arg(QString::fromUtf8(tag.data(), static_cast<int>(tag.size()))));
+            root_seen = true;
+        }
+        Frame& top = stack[static_cast<size_t>(depth++)];
+        if (value.scanned) {
+            top.tag = tag;
+            top.name = name;
+            top.cls = cls;
+        } else {
+            top.tag = kept(&top.tag_copy, tag);
+            top.name = kept(&top.name_copy, name);
+            top.cls = kept(&top.cls_copy, cls);
+        }
+        if (slot.depth < 0) {
+            if (path_is(1, {{"string", "name"}})) {
+                map.name = value.text();
+            } else if (path_is(1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) && top.cls == "PSoundSlot") {
+                if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
+                    return refuse(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
+                slot = SlotState();
+                slot.depth = depth;
+            }
+            return true;
+        }
+        const int from = slot.depth;
+        if (path_is(from, {{"int", "color"}}))
+            slot.articulation.colour = value.text();
+        else if (path_is(from, {{"member", "name"}, {"string", "s"}}))
+            slot.articulation.name = value.text();
+        else if (path_is(from, {{"obj", "remote"}, {"int", "status"}}))
+            slot.remote_status = number_of(value.text());
+        else if (path_is(from, {{"obj", "remote"}, {"int", "data1"}}))
+            slot.remote_key = number_of(value.text());
+        else if (path_is(from, {{"obj", "action"}, {"int", "channel"}}))
+            slot.channel = number_of(value.text());
+        else if (path_is(from,
+                         {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+            if (top.name == "status")
+                slot.event_status = number_of(value.text());
+            else if (top.name == "data1")
+                slot.event_data1 = number_of(value.text());
+            else if (top.name == "data2")
+                slot.event_data2 = number_of(value.text());
+        } else if (!slot.visuals_seen && path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+            if (top.name == "symbol")
+                slot.articulation.symbol = value.text();
+            else if (top.name == "group")
+                slot.articulation.group = value.text();
+        }
+        return true;
+    }
+
+    void end_element()
+    {
+        if (slot.depth >= 0) {
+            const int from = slot.depth;
+            if (path_is(from, {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}})) {
+                const QString where = row_label(static_cast<int>(map.articulations.size()), slot.articulation.name);
+                const int before = static_cast<int>(warnings.size());
+                finish_event(&slot, &warnings);
+                for (int i = before; i < warnings.size(); ++i)
+                    warnings[i].prepend(where + QStringLiteral(": "));
+            } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
+                slot.visuals_seen = true;
+            } else if (depth == from) {
+                map.articulations.push_back(finish_slot(&slot));
+                slot.depth = -1;
+            }
+        }
+        --depth;
+    }
+
+    bool start(const ScannedElement& element) override
+    {
+        ValueText value;
+        value.raw = element.value;
+        value.scanned = true;
+        return start_element(element.tag, element.name, element.cls, value);
+    }
+    bool end() override
+    {
+        end_element();
+        return true;
+    }
+
+    ArticulationMap map;
+    QStringList warnings;
+    QString refusal;
+    bool root_seen = false;
+    qint64 line = 0; // of the element being read, for refusals
+
+private:
+    bool refuse(const QString& reason)
+    {
+        refusal = reason;
+        return false;
+    }
+
+    // Whether the open frames from `from` on have these tags and names ("" matches any name).
+    bool path_is(int from, std::initializer_list<std::pair<std::string_view, std::string_view>> path) const
+    {
+        if (depth != from + static_cast<int>(path.size()))
+            return false;
+        size_t i = static_cast<size_t>(from);
+        for (const auto& [tag, name] : path) {
+            if (stack[i].tag != tag || (!name.empty() && stack[i].name != name))
+                return false;
+            ++i;
+        }
+        return true;
+    }
+
+    std::vector<Frame> stack;
+    int depth = 0;
+    int elements = 0;
+    SlotState slot;
+};
+
+std::string utf8_of(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// The full reading with Qt's stream reader, for everything the scanner declines; it alone reports faults.
+ReadOutcome read_with_stream_reader(const QByteArray& content)
 {
     ReadOutcome outcome;
-    if (const std::optional<QString> refusal = size_refusal(content)) {
-        outcome.refusal = *refusal;
-        return outcome;
-    }
     QXmlStreamReader reader(content);
-    std::vector<Frame> stack;
-    ArticulationMap map;
-    map.vocabulary = QStringLiteral("expressionmap");
-    SlotState slot;
-    int elements = 0;
-    bool root_seen = false;
+    MapBuilder builder;
     const auto fail = [&](const QString& reason) {
         outcome.refusal = reason;
         outcome.maps.clear();
@@ -124,82 +265,17 @@ ReadOutcome read_expression_map(const QByteArray& content)
             return fail(
                 QStringLiteral("line %1: a document type declaration or entity is refused").arg(reader.lineNumber()));
         if (token == QXmlStreamReader::StartElement) {
-            if (++elements > XML_MAX_ELEMENTS)
-                return fail(QStringLiteral("more than %1 elements").arg(XML_MAX_ELEMENTS));
-            if (static_cast<int>(stack.size()) >= FORMAT_MAX_DEPTH)
-                return fail(QStringLiteral("line %1: elements nested deeper than %2")
-                                .arg(reader.lineNumber())
-                                .arg(FORMAT_MAX_DEPTH));
             const QXmlStreamAttributes attributes = reader.attributes();
-            const QStringView value = attributes.value(QLatin1String("value"));
-            if (value.size() > FORMAT_MAX_TEXT)
-                return fail(QStringLiteral("line %1: a text longer than %2 characters")
-                                .arg(reader.lineNumber())
-                                .arg(FORMAT_MAX_TEXT));
-            Frame frame{reader.name().toString(), attributes.value(QLatin1String("name")).toString(),
-                        attributes.value(QLatin1String("class")).toString()};
-            if (stack.empty()) {
-                if (frame.tag != QLatin1String("InstrumentMap"))
-                    return fail(QStringLiteral("the root element is <%1>, not <InstrumentMap>").arg(frame.tag));
-                root_seen = true;
-            }
-            stack.push_back(std::move(frame));
-            const Frame& top = stack.back();
-            if (slot.depth < 0) {
-                if (path_is(stack, 1, {{"string", "name"}}))
-                    map.name = value.toString();
-                else if (path_is(stack, 1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) &&
-                         top.cls == QLatin1String("PSoundSlot")) {
-                    if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
-                        return fail(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
-                    slot = SlotState();
-                    slot.depth = static_cast<int>(stack.size());
-                }
-                continue;
-            }
-            const size_t from = static_cast<size_t>(slot.depth);
-            if (path_is(stack, from, {{"int", "color"}}))
-                slot.articulation.colour = value.toString();
-            else if (path_is(stack, from, {{"member", "name"}, {"string", "s"}}))
-                slot.articulation.name = value.toString();
-            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "status"}}))
-                slot.remote_status = number_of(value);
-            else if (path_is(stack, from, {{"obj", "remote"}, {"int", "data1"}}))
-                slot.remote_key = number_of(value);
-            else if (path_is(stack, from, {{"obj", "action"}, {"int", "channel"}}))
-                slot.channel = number_of(value);
-            else if (path_is(stack, from,
-                             {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
-                if (top.name == QLatin1String("status"))
-                    slot.event_status = number_of(value);
-                else if (top.name == QLatin1String("data1"))
-                    slot.event_data1 = number_of(value);
-                else if (top.name == QLatin1String("data2"))
-                    slot.event_data2 = number_of(value);
-            } else if (!slot.visuals_seen &&
-                       path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
-                if (top.name == QLatin1String("symbol"))
-                    slot.articulation.symbol = value.toString();
-                else if (top.name == QLatin1String("group"))
-                    slot.articulation.group = value.toString();
-            }
+            ValueText value;
+            value.view = attributes.value(QLatin1String("value"));
+            builder.line = reader.lineNumber();
+            const std::string tag = utf8_of(reader.name());
+            const std::string name = utf8_of(attributes.value(QLatin1String("name")));
+            const std::string cls = utf8_of(attributes.value(QLatin1String("class")));
+            if (!builder.start_element(tag, name, cls, value))
+                return fail(builder.refusal);
         } else if (token == QXmlStreamReader::EndElement) {
-            if (slot.depth >= 0) {
-                const size_t from = static_cast<size_t>(slot.depth);
-                if (path_is(stack, from, {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}})) {
-                    const QString where = row_label(static_cast<int>(map.articulations.size()), slot.articulation.name);
-                    const int before = static_cast<int>(outcome.warnings.size());
-                    finish_event(&slot, &outcome.warnings);
-                    for (int i = before; i < outcome.warnings.size(); ++i)
-                        outcome.warnings[i].prepend(where + QStringLiteral(": "));
-                } else if (path_is(stack, from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
-                    slot.visuals_seen = true;
-                } else if (stack.size() == from) {
-                    map.articulations.push_back(finish_slot(&slot));
-                    slot.depth = -1;
-                }
-            }
-            stack.pop_back();
+            builder.end_element();
         }
     }
     if (reader.hasError())
@@ -207,60 +283,145 @@ ReadOutcome read_expression_map(const QByteArray& content)
                         .arg(reader.lineNumber())
                         .arg(reader.columnNumber())
                         .arg(reader.errorString()));
-    if (!root_seen)
+    if (!builder.root_seen)
         return fail(QStringLiteral("no XML element"));
-    outcome.maps.push_back(std::move(map));
+    outcome.warnings = builder.warnings;
+    outcome.maps.push_back(std::move(builder.map));
     return outcome;
+}
+
+} // namespace
+
+ReadOutcome read_expression_map(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    if (std::optional<ReadOutcome> scanned = scan_expression_map_only(content))
+        return std::move(*scanned);
+    return read_with_stream_reader(content);
+}
+
+std::optional<ReadOutcome> scan_expression_map_only(const QByteArray& content)
+{
+    if (size_refusal(content))
+        return std::nullopt;
+    MapBuilder builder;
+    if (!scan_expression_map(content, &builder) || !builder.root_seen)
+        return std::nullopt;
+    ReadOutcome outcome;
+    outcome.warnings = builder.warnings;
+    outcome.maps.push_back(std::move(builder.map));
+    return outcome;
+}
+
+ReadOutcome read_expression_map_fully(const QByteArray& content)
+{
+    ReadOutcome outcome;
+    if (const std::optional<QString> refusal = size_refusal(content)) {
+        outcome.refusal = *refusal;
+        return outcome;
+    }
+    return read_with_stream_reader(content);
 }
 
 namespace {
 
 // Writes the XML text directly, two spaces of indent per level: the stream writer's many small writes cost
-// more than the rest of a conversion of a large map.
+// more than the rest of a conversion of a large map. Tags, names and numbers go straight into the bytes; each
+// text is escaped once (an articulation's name stands in five places).
 class ExpressionMapWriter {
 public:
     explicit ExpressionMapWriter(QByteArray* bytes) : out(bytes) {}
 
     void start_document() { out->append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"); }
 
-    // <tag a="b" ...>, or <tag .../> when `empty`
-    void element(const char* tag, std::initializer_list<std::pair<const char*, QString>> attributes, bool empty)
+    // "<tag": the attributes follow, then end_element
+    void begin(const char* tag)
     {
         out->append(depth * 2, ' ').append('<').append(tag);
-        for (const auto& [key, value] : attributes)
-            out->append(' ').append(key).append("=\"").append(escaped(value)).append('"');
-        out->append(empty ? " />\n" : ">\n");
-        if (!empty)
-            open_tags.push_back(tag);
-        depth += empty ? 0 : 1;
+        last_tag = tag;
+    }
+    void attribute(const char* key, const char* plain_value)
+    {
+        out->append(' ').append(key).append("=\"").append(plain_value).append('"');
+    }
+    void attribute(const char* key, const QByteArray& escaped_value)
+    {
+        out->append(' ').append(key).append("=\"").append(escaped_value).append('"');
+    }
+    void number_attribute(const char* key, qint64 value)
+    {
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+        out->append(' ').append(key).append("=\"").append(digits, static_cast<int>(written.ptr - digits)).append('"');
+    }
+    // ">" and one level deeper, or " />" when `empty`
+    void end_element(bool empty)
+    {
+        if (empty) {
+            out->append(" />\n");
+            return;
+        }
+        out->append(">\n");
+        open_tags.push_back(last_tag);
+        ++depth;
     }
 
-    void typed(const char* tag, const char* name, const QString& value, bool wide = false)
+    void open_root()
     {
-        if (wide)
-            element(tag, {{"name", QLatin1String(name)}, {"value", value}, {"wide", QStringLiteral("true")}}, true);
-        else
-            element(tag, {{"name", QLatin1String(name)}, {"value", value}}, true);
+        begin("InstrumentMap");
+        end_element(false);
     }
-    void integer(const char* name, qint64 value) { typed("int", name, QString::number(value)); }
+
+    void text(const char* tag, const char* name, const QByteArray& escaped_value)
+    {
+        begin(tag);
+        attribute("name", name);
+        attribute("value", escaped_value);
+        attribute("wide", "true");
+        end_element(true);
+    }
+    void factor(const char* name)
+    {
+        begin("float");
+        attribute("name", name);
+        attribute("value", "1");
+        end_element(true);
+    }
+    void integer(const char* name, qint64 value)
+    {
+        begin("int");
+        attribute("name", name);
+        number_attribute("value", value);
+        end_element(true);
+    }
 
     void open_object(const char* class_name, const char* name = nullptr)
     {
+        begin("obj");
+        attribute("class", class_name);
         if (name)
-            element("obj",
-                    {{"class", QLatin1String(class_name)},
-                     {"name", QLatin1String(name)},
-                     {"ID", QString::number(next_id++)}},
-                    false);
-        else
-            element("obj", {{"class", QLatin1String(class_name)}, {"ID", QString::number(next_id++)}}, false);
+            attribute("name", name);
+        number_attribute("ID", next_id++);
+        end_element(false);
     }
-    void open_member(const char* member) { element("member", {{"name", QLatin1String(member)}}, false); }
+    void open_member(const char* member)
+    {
+        begin("member");
+        attribute("name", member);
+        end_element(false);
+    }
     void open_list(const char* member, int ownership)
     {
         open_member(member);
         integer("ownership", ownership);
-        element("list", {{"name", QStringLiteral("obj")}, {"type", QStringLiteral("obj")}}, false);
+        begin("list");
+        attribute("name", "obj");
+        attribute("type", "obj");
+        end_element(false);
     }
     void close(int count = 1)
     {
@@ -271,15 +432,15 @@ public:
         }
     }
 
-    void visuals(const MapArticulation& articulation)
+    void visuals(const MapArticulation& articulation, const QByteArray& escaped_name)
     {
         open_object("USlotVisuals");
         integer("displaytype", 1);
         integer("articulationtype", 1);
         integer("symbol", own_words ? articulation.symbol.toLongLong() : 0);
         integer("group", own_words ? articulation.group.toLongLong() : 0);
-        typed("string", "text", articulation.name, true);
-        typed("string", "description", articulation.name, true);
+        text("string", "text", escaped_name);
+        text("string", "description", escaped_name);
         close();
     }
 
@@ -296,6 +457,57 @@ public:
     // they survive the reader's normalisation of attribute values); other control characters have no XML
     // form and are left out.
     QByteArray escaped(const QString& text)
+    {
+        QByteArray ascii;
+        ascii.reserve(text.size() + 16);
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code >= 0x80)
+                return escaped_unicode(text);
+            switch (code) {
+            case '&':
+                ascii.append("&amp;");
+                break;
+            case '<':
+                ascii.append("&lt;");
+                break;
+            case '>':
+                ascii.append("&gt;");
+                break;
+            case '"':
+                ascii.append("&quot;");
+                break;
+            case '\t':
+                ascii.append("&#9;");
+                break;
+            case '\n':
+                ascii.append("&#10;");
+                break;
+            case '\r':
+                ascii.append("&#13;");
+                break;
+            default:
+                if (code < 0x20)
+                    dropped_control = true;
+                else
+                    ascii.append(static_cast<char>(code));
+            }
+        }
+        return ascii;
+    }
+
+    QByteArray* out;
+    int depth = 0;
+    std::vector<const char*> open_tags;
+    const char* last_tag = "";
+    qint64 next_id = 1000001;
+    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
+    bool dropped_control = false;
+
+private:
+    // The same for a text beyond ASCII: escaped as UTF-16 first, so that characters left out never join the
+    // halves of a surrogate pair around them differently, then encoded.
+    QByteArray escaped_unicode(const QString& text)
     {
         QString out_text;
         out_text.reserve(text.size());
@@ -331,13 +543,6 @@ public:
         }
         return out_text.toUtf8();
     }
-
-    QByteArray* out;
-    int depth = 0;
-    std::vector<const char*> open_tags;
-    qint64 next_id = 1000001;
-    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
-    bool dropped_control = false;
 };
 
 bool small_number(const QString& text, qint64 low, qint64 high)
@@ -357,16 +562,20 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
     ExpressionMapWriter out(&outcome.bytes);
     outcome.bytes.reserve(static_cast<int>(map.articulations.size()) * 3000 + 1000);
     out.start_document();
-    out.element("InstrumentMap", {}, false);
-    out.typed("string", "name", map.name.isEmpty() ? options.file_name : map.name, true);
+    out.open_root();
+    out.text("string", "name", out.escaped(map.name.isEmpty() ? options.file_name : map.name));
     out.open_member("controller");
     out.integer("ownership", 1);
     out.close();
     const bool own_words = map.vocabulary == QLatin1String("expressionmap");
     out.own_words = own_words;
     out.open_list("slotvisuals", 1);
-    for (const MapArticulation& articulation : map.articulations)
-        out.visuals(articulation);
+    std::vector<QByteArray> names;
+    names.reserve(map.articulations.size());
+    for (const MapArticulation& articulation : map.articulations) {
+        names.push_back(out.escaped(articulation.name));
+        out.visuals(articulation, names.back());
+    }
     out.close(2);
     out.open_list("slots", 1);
     for (size_t i = 0; i < map.articulations.size(); ++i) {
@@ -433,14 +642,14 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         out.integer("channel", channel ? *channel : -1);
         out.limits();
         out.integer("key", -1);
-        out.typed("float", "velocityFact", QStringLiteral("1"));
-        out.typed("float", "lengthFact", QStringLiteral("1"));
+        out.factor("velocityFact");
+        out.factor("lengthFact");
         out.open_list("noteChanger", 1);
         out.open_object("PSlotNoteChanger");
         out.integer("channel", -1);
         out.limits();
-        out.typed("float", "velocityFact", QStringLiteral("1"));
-        out.typed("float", "lengthFact", QStringLiteral("1"));
+        out.factor("velocityFact");
+        out.factor("lengthFact");
         out.close(3);
         out.open_list("midiMessages", 1);
         for (const MapEvent* event : events) {
@@ -453,10 +662,10 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         }
         out.close(3);
         out.open_member("name");
-        out.typed("string", "s", articulation.name, true);
+        out.text("string", "s", names[i]);
         out.close();
         out.open_list("sv", 2);
-        out.visuals(articulation);
+        out.visuals(articulation, names[i]);
         out.close(2);
         out.close();
     }

@@ -7,6 +7,10 @@
 namespace velmora::formats {
 
 ReadOutcome read_expression_map(const QByteArray& content);
+// The two readings read_expression_map chooses between, for tests and fuzzing: the quick scanner alone
+// (nullopt when it declines the content) and the full XML stream reader alone.
+std::optional<ReadOutcome> scan_expression_map_only(const QByteArray& content);
+ReadOutcome read_expression_map_fully(const QByteArray& content);
 WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions& options);
 
 } // namespace velmora::formats

@@ -2,6 +2,7 @@
 // target written, target read, set written), and the reading of the largest real bank file. The set comes
 // from scripts/make_large_sets.py (--sets=DIR or VELMORA_BENCH_SETS, as for bench_formats); the bank file
 // from ../shared/hosts.
+#include "formats/expression_map.h"
 #include "formats/format_table.h"
 #include "formats/set_format.h"
 
@@ -53,6 +54,32 @@ void read_bank(benchmark::State& state, const QByteArray* content)
     }
 }
 
+// The parts of the expression-map conversion apart: writing the map, and reading it with the quick scanner
+// and with the full XML reader alone.
+enum class MapPart { write, scan, full_read };
+
+void expression_map_part(benchmark::State& state, MapPart part, const QByteArray* set)
+{
+    WriteOptions options;
+    options.file_name = QStringLiteral("out");
+    const ReadOutcome read = read_set(*set);
+    const QByteArray bytes = write_expression_map(read.maps.front(), options).bytes;
+    for (auto _ : state) {
+        if (part == MapPart::write) {
+            benchmark::DoNotOptimize(write_expression_map(read.maps.front(), options).bytes.size());
+        } else if (part == MapPart::scan) {
+            const std::optional<ReadOutcome> scanned = scan_expression_map_only(bytes);
+            if (!scanned) {
+                state.SkipWithError("the scanner declined the written map");
+                break;
+            }
+            benchmark::DoNotOptimize(scanned->maps.size());
+        } else {
+            benchmark::DoNotOptimize(read_expression_map_fully(bytes).maps.size());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,6 +107,13 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((std::string("convert_10000/") + format.name).c_str(), convert_and_back,
                                          &format, &set)
                 ->Unit(benchmark::kMillisecond);
+    if (!set.isEmpty()) {
+        const std::pair<const char*, MapPart> parts[] = {{"expressionmap_part/write", MapPart::write},
+                                                         {"expressionmap_part/scan", MapPart::scan},
+                                                         {"expressionmap_part/full_read", MapPart::full_read}};
+        for (const auto& [name, part] : parts)
+            benchmark::RegisterBenchmark(name, expression_map_part, part, &set)->Unit(benchmark::kMillisecond);
+    }
     if (bank.isEmpty())
         std::fprintf(stderr, "missing the hosts folder: the bank reading is not measured\n");
     else

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace velmora::cli {
 
 namespace {
@@ -222,8 +224,8 @@ XmlFault fault_of(const QXmlStreamReader& xml, const QString& document, const To
         while (i < document.size() && document.at(i).isSpace())
             ++i;
         const int line_start = document.lastIndexOf(QLatin1Char('\n'), i - 1) + 1;
-        return XmlFault{static_cast<int>(document.leftRef(i).count(QLatin1Char('\n'))) + 1, i - line_start,
-                        QStringLiteral("junk after document element")};
+        return XmlFault{static_cast<int>(std::count(document.cbegin(), document.cbegin() + i, QLatin1Char('\n'))) + 1,
+                        i - line_start, QStringLiteral("junk after document element")};
     }
     return XmlFault{line, std::max(0, column - 1), QStringLiteral("not well-formed (invalid token)")};
 }

@@ -330,7 +330,7 @@ ReadOutcome read_markdown_table(const QByteArray& content)
             } else if (c == QLatin1Char('|')) {
                 cells.append(cell);
                 cell.clear();
-            } else if (line.midRef(i, 4) == QLatin1String("<br>")) {
+            } else if (QStringView(line).mid(i, 4) == QLatin1String("<br>")) {
                 cell.append(QLatin1Char('\n'));
                 i += 3;
             } else {

@@ -5,7 +5,7 @@
 #include "cli_io.h"
 #include "map_input.h"
 #include "files/articulation_set.h"
-#include "table/columns.h"
+#include "formats/table_format.h"
 
 #include <QCommandLineParser>
 
@@ -117,157 +117,21 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
                          parser.isSet(safe)};
 }
 
-// The table as texts: the headers, then one list of fifteen texts per row, a cell without an item empty.
-std::vector<QStringList> table_texts(const std::vector<RowTexts>& rows)
-{
-    std::vector<QStringList> lines;
-    lines.reserve(rows.size() + 1);
-    lines.push_back(COLUMN_HEADERS);
-    for (const RowTexts& row : rows) {
-        QStringList cells;
-        for (const std::optional<QString>& cell : row)
-            cells.append(cell.value_or(QString()));
-        lines.push_back(cells);
-    }
-    return lines;
-}
-
-// A cell a spreadsheet would run as a formula: one that begins with =, +, -, @, a tab or a carriage return,
-// unless the whole cell is a number ("-5", "+1.5e3").
-bool formula_like(const QString& cell)
-{
-    if (cell.isEmpty() || !QStringLiteral("=+-@\t\r").contains(cell.at(0)))
-        return false;
-    bool number = false;
-    cell.toDouble(&number);
-    return !number;
-}
-
-// CSV and TSV: a field holding the separator, a quote or a line break goes in quotes, its quotes doubled;
-// with `safe`, a formula-like cell is written after a ' so the spreadsheet shows it as text.
-QByteArray separated_values(const std::vector<QStringList>& lines, QChar separator, const char* line_end, bool safe)
-{
-    QByteArray text;
-    for (const QStringList& cells : lines) {
-        for (int i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                text.append(static_cast<char>(separator.unicode()));
-            const QString& cell = safe && formula_like(cells.at(i)) ? QLatin1Char('\'') + cells.at(i) : cells.at(i);
-            if (cell.contains(separator) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\r')) ||
-                cell.contains(QLatin1Char('\n'))) {
-                QString quoted = cell;
-                quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                text.append('"').append(quoted.toUtf8()).append('"');
-            } else {
-                text.append(cell.toUtf8());
-            }
-        }
-        text.append(line_end);
-    }
-    return text;
-}
-
-// A JSON string in UTF-8: quotes, backslashes and control characters escaped, and a lone surrogate (which
-// UTF-8 cannot carry) as its \u escape, so the document is always valid.
-QByteArray json_string(const QString& text)
-{
-    QByteArray out("\"");
-    const int count = text.size();
-    for (int i = 0; i < count; ++i) {
-        const QChar c = text.at(i);
-        const ushort unit = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < count && text.at(i + 1).isLowSurrogate()) {
-            out.append(text.mid(i, 2).toUtf8());
-            ++i;
-        } else if (unit == '"' || unit == '\\') {
-            out.append('\\').append(static_cast<char>(unit));
-        } else if (unit == '\n') {
-            out.append("\\n");
-        } else if (unit == '\r') {
-            out.append("\\r");
-        } else if (unit == '\t') {
-            out.append("\\t");
-        } else if (unit < 0x20 || c.isSurrogate()) {
-            out.append("\\u").append(QByteArray::number(unit, 16).rightJustified(4, '0'));
-        } else {
-            out.append(QString(c).toUtf8());
-        }
-    }
-    return out.append('"');
-}
-
-QByteArray json_array(const QStringList& texts)
-{
-    QByteArray out("[");
-    for (int i = 0; i < texts.size(); ++i)
-        out.append(i > 0 ? ", " : "").append(json_string(texts.at(i)));
-    return out.append(']');
-}
-
-QByteArray json_table(const std::vector<QStringList>& lines)
-{
-    QByteArray text = "{\n  \"columns\": " + json_array(lines.front()) + ",\n  \"rows\": [";
-    for (size_t i = 1; i < lines.size(); ++i)
-        text.append(i > 1 ? ",\n    " : "\n    ").append(json_array(lines[i]));
-    text.append(lines.size() > 1 ? "\n  ]\n}\n" : "]\n}\n");
-    return text;
-}
-
-// A Markdown cell: "\" and the characters inline markup or the table would take escaped, line breaks as <br>.
-QByteArray markdown_cell(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            // a CR LF pair is one line break
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            out.append(QLatin1String("<br>"));
-            continue;
-        }
-        if (QStringLiteral("\\|*_`[]<>~&").contains(c))
-            out.append(QLatin1Char('\\'));
-        out.append(c);
-    }
-    return out.toUtf8();
-}
-
-QByteArray markdown_table(const std::vector<QStringList>& lines)
-{
-    QByteArray text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        text.append('|');
-        for (const QString& cell : lines[i])
-            text.append(' ').append(markdown_cell(cell)).append(" |");
-        text.append('\n');
-        // the delimiter row under the headers
-        if (i == 0) {
-            text.append('|');
-            for (int column = 0; column < lines[i].size(); ++column)
-                text.append(" --- |");
-            text.append('\n');
-        }
-    }
-    return text;
-}
-
 QByteArray exported_text(const std::vector<RowTexts>& rows, const ExportOptions& options)
 {
-    const std::vector<QStringList> lines = table_texts(rows);
+    // a byte-order mark makes a spreadsheet opened by a double click read the file as UTF-8
     const QByteArray bom = options.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     switch (options.format) {
     case Format::csv:
-        return bom + separated_values(lines, QLatin1Char(','), "\r\n", options.safe);
+        return bom + formats::table_text(rows, formats::TableText::csv, options.safe);
     case Format::tsv:
-        return bom + separated_values(lines, QLatin1Char('\t'), "\n", options.safe);
+        return bom + formats::table_text(rows, formats::TableText::tsv, options.safe);
     case Format::json:
-        return json_table(lines);
+        return formats::table_text(rows, formats::TableText::json);
     case Format::markdown:
         break;
     }
-    return markdown_table(lines);
+    return formats::table_text(rows, formats::TableText::markdown);
 }
 
 } // namespace

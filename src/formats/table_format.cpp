@@ -28,15 +28,27 @@ std::vector<QStringList> table_lines(const std::vector<RowTexts>& rows)
     return lines;
 }
 
-// A field holding the separator, a quote or a line break goes in quotes, its quotes doubled.
-QByteArray separated_values(const std::vector<QStringList>& lines, QChar separator, const char* line_end)
+// A cell a spreadsheet would run as a formula: one that begins with =, +, -, @, a tab or a carriage return,
+// unless the whole cell is a number ("-5", "+1.5e3").
+bool formula_like(const QString& cell)
+{
+    if (cell.isEmpty() || !QStringLiteral("=+-@\t\r").contains(cell.at(0)))
+        return false;
+    bool number = false;
+    cell.toDouble(&number);
+    return !number;
+}
+
+// A field holding the separator, a quote or a line break goes in quotes, its quotes doubled; with `safe`, a
+// formula-like cell is written after a ' so a spreadsheet shows it as text.
+QByteArray separated_values(const std::vector<QStringList>& lines, QChar separator, const char* line_end, bool safe)
 {
     QByteArray text;
     for (const QStringList& cells : lines) {
         for (int i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 text.append(static_cast<char>(separator.unicode()));
-            const QString& cell = cells.at(i);
+            const QString& cell = safe && formula_like(cells.at(i)) ? QLatin1Char('\'') + cells.at(i) : cells.at(i);
             if (cell.contains(separator) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\r')) ||
                 cell.contains(QLatin1Char('\n'))) {
                 QString quoted = cell;
@@ -245,14 +257,14 @@ WriteOutcome write_table(const ArticulationMap& map, const WriteOptions& options
 
 } // namespace
 
-QByteArray table_text(const std::vector<RowTexts>& rows, TableText form)
+QByteArray table_text(const std::vector<RowTexts>& rows, TableText form, bool safe)
 {
     const std::vector<QStringList> lines = table_lines(rows);
     switch (form) {
     case TableText::csv:
-        return separated_values(lines, QLatin1Char(','), "\r\n");
+        return separated_values(lines, QLatin1Char(','), "\r\n", safe);
     case TableText::tsv:
-        return separated_values(lines, QLatin1Char('\t'), "\n");
+        return separated_values(lines, QLatin1Char('\t'), "\n", safe);
     case TableText::json:
         return json_table(lines);
     case TableText::markdown:

@@ -10,8 +10,9 @@ namespace velmora::formats {
 
 enum class TableText { csv, tsv, json, markdown };
 
-// The table's text: the headers, then one line of fifteen cells per row.
-QByteArray table_text(const std::vector<RowTexts>& rows, TableText form);
+// The table's text: the headers, then one line of fifteen cells per row. With `safe`, CSV and TSV cells that a
+// spreadsheet would run as a formula are written after a ' (a cell that is a number stays as it is).
+QByteArray table_text(const std::vector<RowTexts>& rows, TableText form, bool safe = false);
 
 ReadOutcome read_csv_table(const QByteArray& content);
 ReadOutcome read_tsv_table(const QByteArray& content);

@@ -53,10 +53,9 @@ std::optional<qint64> number(const QString& text)
 // One output ("note@2:24,100"): its event, or nullopt with a warning for what has no counterpart.
 std::optional<MapEvent> read_output(const QString& text, const QString& where, QStringList* warnings)
 {
-    QString spec = text;
-    const int colon = spec.indexOf(QLatin1Char(':'));
-    QString head = colon < 0 ? spec : spec.left(colon);
-    QString args = colon < 0 ? QString() : spec.mid(colon + 1);
+    const int colon = text.indexOf(QLatin1Char(':'));
+    QString head = colon < 0 ? text : text.left(colon);
+    QString args = colon < 0 ? QString() : text.mid(colon + 1);
     MapEvent event;
     const int at = head.indexOf(QLatin1Char('@'));
     QString type = at < 0 ? head : head.left(at);

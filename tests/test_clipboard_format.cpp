@@ -115,6 +115,11 @@ void TestClipboardFormat::malformed_data_is_absent_data()
     QTest::newRow("row is a number") << QByteArray("[[], 3]");
     QTest::newRow("cell is a string") << QByteArray(R"([["a"]])");
     QTest::newRow("cell is an array") << QByteArray(R"([[[1, 2]]])");
+    // a member stated twice over an array or an object (which the JSON parser would leak)
+    QTest::newRow("value stated twice, an array first")
+        << QByteArray(R"([[{"value": [1], "value": "a", "type": "str", "column": 1}]])");
+    QTest::newRow("member stated twice in a nested object")
+        << QByteArray(R"([[{"value": "a", "type": "str", "column": 1, "x": {"k": {"n": 1}, "k": 2}}]])");
     QTest::newRow("invalid UTF-8 in a string")
         << QByteArray("[[{\"value\": \"\xff\", \"type\": \"str\", \"column\": 1}]]");
     // what the toolkit's own item views put under the same type: a binary stream, not JSON

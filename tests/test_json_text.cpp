@@ -1,5 +1,6 @@
-// The JSON texts: the indented trace of a loaded document, the quoted strings both texts use, and the text
-// of reals.
+// The JSON texts: the indented trace of a loaded document, the quoted strings both texts use, the text of
+// reals, and the search for keys an object states twice.
+#include "plist/json_keys.h"
 #include "plist/json_text.h"
 #include "plist/plist_value.h"
 
@@ -23,6 +24,10 @@ private slots:
     void quote();
     void real_text_data();
     void real_text();
+    void repeated_keys_data();
+    void repeated_keys();
+    void repeated_keys_over_containers_data();
+    void repeated_keys_over_containers();
 };
 
 void TestJsonText::trace_of_small_document()
@@ -182,6 +187,69 @@ void TestJsonText::real_text()
     QFETCH(double, value);
     QFETCH(QByteArray, text);
     QCOMPARE(shortest_real_text(value), text);
+}
+
+void TestJsonText::repeated_keys_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("key"); // empty: no key is repeated
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("distinct keys") << QByteArray(R"({"a": 1, "b": {"a": 2}, "c": [{"a": 3}, {"a": 4}]})") << "" << 0;
+    QTest::newRow("a value equal to a key") << QByteArray(R"({"a": "a", "b": ["b", "b"]})") << "" << 0;
+    QTest::newRow("keys differ by case") << QByteArray(R"({"Name": 1, "name": 2})") << "" << 0;
+    QTest::newRow("repeated at the top") << QByteArray("{\"a\": [1],\n \"a\": 4}") << "a" << 2;
+    QTest::newRow("repeated in a nested object")
+        << QByteArray("[\n{\"x\": 1},\n{\"y\": {\"k\": {}, \"k\": null}}]") << "k" << 3;
+    QTest::newRow("escaped spelling") << QByteArray(R"({"name": 1, "\u006eame": 2})") << "name" << 1;
+    QTest::newRow("escaped quote in a key") << QByteArray(R"({"a\"b": 1, "a\u0022b": 2})") << "a\"b" << 1;
+    QTest::newRow("surrogate pair and its character")
+        << QByteArray("{\"\\ud834\\udd1e\": 1, \"\xf0\x9d\x84\x9e\": 2}") << QString::fromUtf8("\xf0\x9d\x84\x9e") << 1;
+    QTest::newRow("brackets and colons inside strings")
+        << QByteArray(R"({"a": "}{,[", "b": "\"}", "a": 0})") << "a" << 1;
+    QTest::newRow("repeat before a syntax error") << QByteArray(R"({"a": [1], "a": 4, )") << "a" << 1;
+    QTest::newRow("mismatched brackets end the search") << QByteArray(R"({"a": 1] "a": 2})") << "" << 0;
+    QTest::newRow("unclosed string") << QByteArray(R"({"a": 1, "a)") << "" << 0;
+    QTest::newRow("not JSON") << QByteArray("\x00\xff\"\"") << "" << 0;
+    QTest::newRow("nesting beyond the parser's limit")
+        << QByteArray("{\"a\": 1, ") + QByteArray("[").repeated(JSON_KEYS_MAX_DEPTH) + "{\"a\": 2}"
+        << "" << 0;
+}
+
+void TestJsonText::repeated_keys()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, key);
+    QFETCH(int, line);
+    const std::optional<RepeatedJsonKey> repeated = find_repeated_json_key(text);
+    QCOMPARE(repeated.has_value(), !key.isEmpty());
+    if (repeated) {
+        QCOMPARE(repeated->key, key);
+        QCOMPARE(repeated->line, line);
+    }
+}
+
+// Only the repeats whose earlier value is an array or an object, the values the parser would leak.
+void TestJsonText::repeated_keys_over_containers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("key"); // empty: none counts
+
+    QTest::newRow("scalars replaced") << QByteArray(R"({"a": 1, "b": "x", "a": [2], "b": {}})") << "";
+    QTest::newRow("an array replaced") << QByteArray(R"({"a": [1], "a": 4})") << "a";
+    QTest::newRow("an empty object replaced") << QByteArray(R"({"a": {}, "b": 1, "a": 4})") << "a";
+    QTest::newRow("a container's key inside it is its own")
+        << QByteArray(R"({"a": {"a": 1}, "b": [{"a": 2}], "c": 1, "c": 2})") << "";
+    QTest::newRow("replaced the third time") << QByteArray(R"({"a": [1], "x": 0, "a": 2, "a": 3})") << "a";
+    QTest::newRow("in a nested object") << QByteArray(R"([{"k": 1}, {"o": {"k": [], "k": null}}])") << "k";
+}
+
+void TestJsonText::repeated_keys_over_containers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, key);
+    const std::optional<RepeatedJsonKey> repeated = find_repeated_json_key(text, RepeatedKeys::replacing_a_container);
+    QCOMPARE(repeated ? repeated->key : QString(), key);
 }
 
 QTEST_GUILESS_MAIN(TestJsonText)

@@ -439,6 +439,14 @@ void TestMapFormats::refuses_hostile_input_data()
     QTest::newRow("keyswitch wrong root") << "keyswitch" << QByteArray("<plist/>") << "not <Music.KeySwitchList>";
     QTest::newRow("artmap deep") << "artmap" << QByteArray("[").repeated(100000) << "nested deeper";
     QTest::newRow("artmap not json") << "artmap" << QByteArray("\x00\xff", 2) << "not valid JSON";
+    QTest::newRow("artmap key twice") << "artmap"
+                                      << QByteArray("{\"ArticulationMaps\": [],\n\"ArticulationMaps\": [{}]}")
+                                      << "line 2: the key \"ArticulationMaps\" is given twice in one object";
+    QTest::newRow("artmap articulation key twice")
+        << "artmap" << QByteArray(R"({"ArticulationMaps": [{"articulations": [{"name": "a", "n\u0061me": "b"}]}]})")
+        << "line 1: the key \"name\" is given twice";
+    QTest::newRow("json table key twice")
+        << "json" << QByteArray(R"([{"Art Name": ["a"], "Art Name": "b"}])") << "the key \"Art Name\" is given twice";
     QTest::newRow("reabank no bank") << "reabank" << QByteArray("1 Lonely\n") << "no Bank line";
     QTest::newRow("reabank long line") << "reabank"
                                        << "Bank * * " + QByteArray(100000, 'x') << "longer than";

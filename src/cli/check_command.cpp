@@ -14,6 +14,7 @@
 #include "map_input.h"
 
 #include "files/set_check.h"
+#include "plist/json_keys.h"
 #include "plist/short_text.h"
 
 #include <QCommandLineParser>
@@ -289,6 +290,9 @@ bool is_json_document(const QByteArray& content)
     const QByteArray start = content.left(64).trimmed();
     if (!start.startsWith('{') && !start.startsWith('['))
         return false;
+    // an object that states a key twice is JSON enough to say so, and is kept from the parser
+    if (find_repeated_json_key(content))
+        return true;
     QJsonParseError error;
     QJsonDocument::fromJson(content, &error);
     return error.error == QJsonParseError::NoError;

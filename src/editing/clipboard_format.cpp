@@ -3,6 +3,7 @@
 // beyond 64-bit signed become doubles: the digits of each "value" are therefore also taken from the text itself.
 #include "clipboard_format.h"
 
+#include "plist/json_keys.h"
 #include "plist/json_text.h"
 #include "table/int_text.h"
 
@@ -246,6 +247,10 @@ QByteArray encode_clipboard(const QList<QList<CopiedCell>>& rows)
 
 std::optional<ClipboardRows> decode_clipboard(const QByteArray& data)
 {
+    // a member stated twice takes its last value, as JSON readers do; one whose earlier value is an array or
+    // an object (never a cell's) is refused before the parser sees it, as the parser would leak that value
+    if (find_repeated_json_key(data, RepeatedKeys::replacing_a_container))
+        return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())

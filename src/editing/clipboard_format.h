@@ -38,10 +38,11 @@ QString value_kind_tag(const QVariant& value);
 QByteArray encode_clipboard(const QList<QList<CopiedCell>>& rows);
 
 // Reads the clipboard data back. Fails with nullopt ("absent") when the data is not UTF-8 JSON whose top
-// level is an array of arrays of objects. An object lacking one of its three members, or holding one of the
-// wrong kind ("value" not a string, integer or null; "type" not a string; "column" not an integer that fits
-// an int), is left out of its row; the row array itself keeps its position. An integer "value" gives its
-// digits exactly, at any width (2^64-1 and beyond included).
+// level is an array of arrays of objects, or when a member stated twice had an array or an object before its
+// last value (of members stated twice, the last counts). An object lacking one of its three members, or
+// holding one of the wrong kind ("value" not a string, integer or null; "type" not a string; "column" not an
+// integer that fits an int), is left out of its row; the row array itself keeps its position. An integer
+// "value" gives its digits exactly, at any width (2^64-1 and beyond included).
 std::optional<ClipboardRows> decode_clipboard(const QByteArray& data);
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 // its channel does not follow the track ("allowTransposeMidiCh": 0).
 #include "artmap_format.h"
 
+#include "plist/json_keys.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,6 +61,10 @@ ReadOutcome read_artmap(const QByteArray& content)
     const QByteArray text = without_bom(content);
     if (json_depth(text) > FORMAT_MAX_DEPTH) {
         outcome.refusal = QStringLiteral("nested deeper than %1").arg(FORMAT_MAX_DEPTH);
+        return outcome;
+    }
+    if (const std::optional<RepeatedJsonKey> repeated = find_repeated_json_key(text)) {
+        outcome.refusal = repeated_json_key_reason(*repeated);
         return outcome;
     }
     QJsonParseError error;

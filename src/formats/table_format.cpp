@@ -4,6 +4,7 @@
 
 #include "artmap_format.h"
 #include "files/articulation_set.h"
+#include "plist/json_keys.h"
 #include "set_format.h"
 
 #include <QJsonArray>
@@ -290,8 +291,13 @@ ReadOutcome read_json_table(const QByteArray& content)
         outcome.refusal = *refusal;
         return outcome;
     }
+    const QByteArray text = without_bom(content);
+    if (const std::optional<RepeatedJsonKey> repeated = find_repeated_json_key(text)) {
+        outcome.refusal = repeated_json_key_reason(*repeated);
+        return outcome;
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(without_bom(content), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
         outcome.refusal = QStringLiteral("not valid JSON at offset %1: %2").arg(error.offset).arg(error.errorString());
         return outcome;

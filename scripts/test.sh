@@ -2,7 +2,8 @@
 # Builds Velmora and its tests (installing what they need) and runs every test headless against Qt 5 and again
 # against Qt 6, then once more (Qt 5) under the sanitizers.
 #   scripts/test.sh           the full run: format check, every suite under Qt 5 (build-test) and under Qt 6
-#                             (build-qt6, a Release build), the sanitizer pass, short fuzz runs
+#                             (build-qt6, a Release build), the sanitizer pass, every fuzz target's kept inputs
+#                             replayed and a short fuzz run of each
 #   scripts/test.sh --quick   day-to-day: builds build-test (Qt 5) and runs the core and widget suites that are not
 #                             labelled slow; no format check, Qt 6, sanitizer or fuzz pass
 set -euo pipefail
@@ -41,13 +42,17 @@ cmake --build build-test -j"$(nproc)"
 cmake -S . -B build-qt6 -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=ON -DVELMORA_QT=6
 cmake --build build-qt6 -j"$(nproc)"
 (cd build-qt6 && ctest --output-on-failure -j"$(nproc)")
-# the same suites again (Qt 5), built with the address, undefined-behaviour and leak sanitizers; any finding is fatal
+# the same suites again (Qt 5), built with the address, undefined-behaviour and leak sanitizers; any finding is fatal.
+# llvm-14 brings the symbolizer, so a report names its functions
+scripts/install-deps.sh llvm-14
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON -DVELMORA_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 (cd build-asan && ctest --output-on-failure -j"$(nproc)")
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-# a short run of every fuzz target is part of the tests
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS ASAN_SYMBOLIZER_PATH
+# every fuzz target replays its seeds, its kept regressions and the real files (the same result on every run),
+# then fuzzes for a short while
 scripts/fuzz.sh 15

@@ -16,6 +16,17 @@ inline QString number_text(const std::optional<qint64>& value)
 }
 
 // An event as "note 24 100 @2" (channel shown 1-16, "-" for an unset byte).
+inline MapEvent make_event(EventKind kind, std::optional<qint64> data1, std::optional<qint64> data2 = std::nullopt,
+                           std::optional<qint64> channel = std::nullopt)
+{
+    MapEvent made;
+    made.kind = kind;
+    made.data1 = data1;
+    made.data2 = data2;
+    made.channel = channel;
+    return made;
+}
+
 inline QString describe(const MapEvent& event)
 {
     QString text = event.kind == EventKind::other ? QStringLiteral("\"%1\"").arg(event.status_text)

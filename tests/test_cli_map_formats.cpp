@@ -114,8 +114,7 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
     QTest::newRow("bank by name to expression map")
         << QStringList{"lib.reabank", "--map", "Winds", "-o", "out.expressionmap"} << 0
         << QByteArray("<string name=\"s\" value=\"Flute\" wide=\"true\" />")
-        << QStringList{"articulation number dropped (1 articulation)",
-                       "note without a velocity, written with 100 (1 articulation)"};
+        << QStringList{"bank attributes dropped: Bank MSB, Bank LSB", "articulation number dropped (1 articulation)"};
     QTest::newRow("a repeated name needs its position")
         << QStringList{"lib.reabank", "--map", "Bank", "-o", "out.plist"} << 2 << QByteArray()
         << QStringList{"2 maps are named \"Bank\": give the position"};
@@ -132,7 +131,7 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
                        "2, 3...)"};
     QTest::newRow("expression map to bank renumbered")
         << QStringList{"horns.expressionmap", "-o", "out.reabank", "--renumber"} << 0
-        << QByteArray("Bank * * Horns\n//! o=note:24,120/cc:1,64\n1 Sustain\n")
+        << QByteArray("//! g=Horns\nBank * * Horns\n//! i=note-whole o=note:24,120/cc:1,64\n1 Sustain\n")
         << QStringList{"colour dropped (1 articulation)", "input trigger dropped (1 articulation)"};
     QTest::newRow("a number beyond 127 fails a bank")
         << QStringList{"lib.reabank", "--map", "3", "--to", "reabank", "-o", "out.txt"} << 1 << QByteArray()

@@ -57,17 +57,6 @@ QByteArray artmap_event(int b1, int b2, int b3, int follows)
            ", \"b4\": 0, \"allowTransposeMidiCh\": " + QByteArray::number(follows) + "}";
 }
 
-MapEvent make_event(EventKind kind, std::optional<qint64> data1, std::optional<qint64> data2 = std::nullopt,
-                    std::optional<qint64> channel = std::nullopt)
-{
-    MapEvent made;
-    made.kind = kind;
-    made.data1 = data1;
-    made.data2 = data2;
-    made.channel = channel;
-    return made;
-}
-
 // A map with what most formats hold: notes, a controller, a program, a channel, a trigger, a number.
 ArticulationMap sample_map()
 {
@@ -224,7 +213,7 @@ void TestMapFormats::reads_each_feature_data()
         << "reabank"
         << QByteArray("//! g=\"Lib\" n=\"Strings\"\r\nBank * * Strings\r\n//! c=long i=legato o=note:24/cc:32,5\r\n"
                       "1 Legato\r\n//! o=@3/note@2:25,90/program:21\r\n2 Pizz \r\n")
-        << "Strings | #1 Legato: note 24 -, controller 32 5 | #2 Pizz : channel-change @3, note 25 90 @2, "
+        << "Strings | #1 Legato: note 24 127, controller 32 5 | #2 Pizz: channel-change @3, note 25 90 @2, "
            "program-change 21 -";
     // tables: the Save's cell rules (channels shown 1-16, note names), byte-order marks, CRLF, quoting
     const QByteArray headers = "Art ID,Art Name,Art CH,Out Type,Out Selector,Out Value,Out Midi CH,Switch Type,"
@@ -254,7 +243,7 @@ void TestMapFormats::reads_each_feature_data()
         << "reabank"
         << QByteArray("//! g=\"G\" n=\"First\"\nBank 1 2 First\n//! o=note-hold:24\n5 Hold\n"
                       "//! g=\"G\" n=\"Second\"\n//! clone=\"G/First\"\nBank 1 3 Second\n")
-        << "First | #5 Hold: note-hold 24 - || Second | #5 Hold: note-hold 24 -";
+        << "First | #5 Hold: note-hold 24 127 || Second | #5 Hold: note-hold 24 127";
 }
 
 void TestMapFormats::reads_each_feature()
@@ -288,7 +277,7 @@ void TestMapFormats::round_trips_what_the_format_holds_data()
                             << "Strings \u5f26 & \"A\" |  Legato : note 24 100 | Staccato \u00e9: controller 32 5 | "
                                "Pizz: program-change 21 -";
     QTest::newRow("reabank") << "reabank"
-                             << "Strings \u5f26 & \"A\" | #1  Legato : note 24 100 | #2 Staccato \u00e9: controller "
+                             << "Strings \u5f26 & \"A\" | #1 Legato: note 24 100 | #2 Staccato \u00e9: controller "
                                 "32 5 | #3 Pizz: program-change 21 -";
     QTest::newRow("csv") << "csv"
                          << "out | #1  Legato : note 24 100 <- note 36 - | #2 Staccato \u00e9: controller 32 5 | #3 "
@@ -385,6 +374,7 @@ void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()
     map.articulations[1].number = 1;
     const WriteOutcome repeated = write_as("reabank", map);
     QCOMPARE(repeated.losses, (QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's",
+                                           "row 1 \" Legato \": white space at the ends of the name is not kept",
                                            "input trigger dropped (1 articulation)"}));
     // a set keeps it too, with the same line
     QCOMPARE(write_as("plist", map).losses, QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's"});
@@ -410,8 +400,10 @@ void TestMapFormats::writers_follow_the_host_layouts()
                                "activation=\"note24.100\"/>"));
     QVERIFY(keyswitch.contains("activation=\"pc21\""));
     const QByteArray bank = write_as("reabank", map).bytes;
-    QCOMPARE(bank, QByteArray("Bank * * Strings \xe5\xbc\xa6 & \"A\"\n//! o=note:24,100\n1  Legato \n//! o=cc:32,5\n"
-                              "2 Staccato \xc3\xa9\n//! o=program:21\n3 Pizz\n"));
+    // a bank's group and a program's icon are required: made from the names where the map has none
+    QCOMPARE(bank, QByteArray("//! g=\"Strings \xe5\xbc\xa6 & &quot;A&quot;\"\nBank * * Strings \xe5\xbc\xa6 & \"A\"\n"
+                              "//! i=legato o=note:24,100\n1 Legato\n//! i=staccato o=cc:32,5\n2 Staccato \xc3\xa9\n"
+                              "//! i=pizz o=program:21\n3 Pizz\n"));
     const QByteArray artmap = write_as("artmap", map).bytes;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(artmap, &error);
@@ -451,6 +443,10 @@ void TestMapFormats::refuses_hostile_input_data()
     QTest::newRow("reabank long line") << "reabank"
                                        << "Bank * * " + QByteArray(100000, 'x') << "longer than";
     QTest::newRow("csv not a table") << "csv" << QByteArray("a,b\n") << "fifteen column headers";
+    QTest::newRow("csv in a legacy encoding")
+        << "csv" << QByteArray("Art ID,Art Name\n1,Caf\xe9\n") << "line 2: not valid UTF-8 (byte 0xE9)";
+    QTest::newRow("markdown in a legacy encoding")
+        << "markdown" << QByteArray("| a |\n| --- |\n\n| \x96 |\n") << "line 4: not valid UTF-8 (byte 0x96)";
     QTest::newRow("csv open quote") << "csv" << QByteArray("\"a,b\n") << "not closed";
     QTest::newRow("plist empty") << "plist" << QByteArray() << "empty";
 }

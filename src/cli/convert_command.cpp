@@ -297,6 +297,9 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
             return EXIT_FOUND;
         }
         lines += report(options.input, prefix, written.losses);
+        // what the writer made up for the target loses nothing: said, never counted by --strict
+        for (const QString& note : written.notes)
+            print_error(shown_argument(options.input) + QStringLiteral(": note: ") + prefix + note);
         QByteArray bytes = written.bytes;
         if (options.as_saved) {
             QString message;

@@ -169,6 +169,7 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
 {
     WriteOutcome outcome;
     LossReport losses;
+    report_foreign_extras(map, "artmap", &losses);
     static const QRegularExpression argb(QStringLiteral("^[0-9a-fA-F]{8}$"));
     QByteArray& out = outcome.bytes;
     out +=
@@ -187,7 +188,7 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
             losses.count(QStringLiteral("articulation number dropped"));
         if (articulation.channel)
             losses.count(QStringLiteral("articulation channel dropped"));
-        if (!articulation.symbol.isEmpty())
+        if (states_symbol(map, articulation))
             losses.count(QStringLiteral("symbol dropped"));
         if (!articulation.group.isEmpty() &&
             (map.vocabulary != QLatin1String("artmap") || articulation.group != QLatin1String("1")))

@@ -559,6 +559,7 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
     (void)options;
     WriteOutcome outcome;
     LossReport losses;
+    report_foreign_extras(map, "expressionmap", &losses);
     ExpressionMapWriter out(&outcome.bytes);
     outcome.bytes.reserve(static_cast<int>(map.articulations.size()) * 3000 + 1000);
     out.start_document();
@@ -588,7 +589,7 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
         const bool colour_kept = own_words && small_number(articulation.colour, 0, 1000000);
         if (!articulation.colour.isEmpty() && !colour_kept)
             losses.count(QStringLiteral("colour dropped"));
-        if (!articulation.symbol.isEmpty() && !(own_words && small_number(articulation.symbol, 0, 1000000)))
+        if (states_symbol(map, articulation) && !(own_words && small_number(articulation.symbol, 0, 1000000)))
             losses.count(QStringLiteral("symbol dropped"));
         if (!articulation.group.isEmpty() && !(own_words && small_number(articulation.group, 0, 3)))
             losses.count(QStringLiteral("group dropped"));

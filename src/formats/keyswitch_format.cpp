@@ -121,6 +121,7 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
 {
     WriteOutcome outcome;
     LossReport losses;
+    report_foreign_extras(map, "keyswitch", &losses);
     QXmlStreamWriter xml(&outcome.bytes);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
@@ -190,7 +191,7 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
             losses.count(QStringLiteral("articulation channel dropped"));
         if (!articulation.colour.isEmpty())
             losses.count(QStringLiteral("colour dropped"));
-        if (!articulation.symbol.isEmpty())
+        if (states_symbol(map, articulation))
             losses.count(QStringLiteral("symbol dropped"));
         if (!articulation.group.isEmpty())
             losses.count(QStringLiteral("group dropped"));

@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace velmora::formats {
 
 bool MapEvent::operator==(const MapEvent& other) const
@@ -20,7 +22,70 @@ bool MapArticulation::operator==(const MapArticulation& other) const
 {
     return name == other.name && number == other.number && events == other.events && trigger == other.trigger &&
            channel == other.channel && set_id == other.set_id && switch_id == other.switch_id &&
-           colour == other.colour && symbol == other.symbol && group == other.group && flags == other.flags;
+           colour == other.colour && symbol == other.symbol && group == other.group && flags == other.flags &&
+           extras == other.extras;
+}
+
+std::optional<QString> extra_value(const FormatExtras& extras, const QString& key)
+{
+    for (const auto& [name, value] : extras)
+        if (name == key)
+            return value;
+    return std::nullopt;
+}
+
+QString bank_icon_for(const QString& name)
+{
+    static const std::pair<const char*, const char*> words[] = {
+        {"legato", "legato"},       {"staccato", "staccato"},
+        {"spiccato", "spiccato"},   {"pizz", "pizz"},
+        {"tremolo", "tremolo"},     {"trill", "trill"},
+        {"marcato", "marcato"},     {"harmonic", "harmonics"},
+        {"col legno", "col-legno"}, {"sul pont", "sul-pont"},
+        {"sul tasto", "sul-tasto"}, {"con sord", "con-sord"},
+        {"flautando", "flautando"}, {"tenuto", "tenuto-quarter"},
+        {"cresc", "crescendo"},     {"sfz", "sfz"},
+        {"vibrato", "vibrato"},     {"fx", "fx"}};
+    const QString lower = name.toLower();
+    for (const auto& [word, icon] : words)
+        if (lower.contains(QLatin1String(word)))
+            return QLatin1String(icon);
+    return QStringLiteral("note-whole");
+}
+
+bool states_symbol(const ArticulationMap& map, const MapArticulation& articulation)
+{
+    if (articulation.symbol.isEmpty())
+        return false;
+    return map.vocabulary != QLatin1String("reabank") || articulation.symbol != bank_icon_for(articulation.name);
+}
+
+void report_foreign_extras(const ArticulationMap& map, const char* vocabulary, LossReport* losses)
+{
+    if (map.vocabulary == QLatin1String(vocabulary))
+        return;
+    const auto keys = [](const FormatExtras& extras) {
+        QStringList names;
+        for (const auto& pair : extras)
+            names.append(pair.first);
+        return names.join(QStringLiteral(", "));
+    };
+    const bool bank = map.vocabulary == QLatin1String("reabank");
+    const QString of_map = bank ? QStringLiteral("bank") : map.vocabulary;
+    const QString of_articulation = bank ? QStringLiteral("program") : map.vocabulary;
+    // a bank's group equal to its name is what a bank writer makes for a map that has none
+    FormatExtras stated = map.extras;
+    if (bank)
+        stated.erase(std::remove(stated.begin(), stated.end(), std::make_pair(QStringLiteral("g"), map.name)),
+                     stated.end());
+    if (!stated.empty())
+        losses->map_line(QStringLiteral("%1 attributes dropped: %2").arg(of_map, keys(stated)));
+    for (size_t i = 0; i < map.articulations.size(); ++i) {
+        const MapArticulation& articulation = map.articulations[i];
+        if (!articulation.extras.empty())
+            losses->row(static_cast<int>(i), articulation.name,
+                        QStringLiteral("%1 attributes dropped: %2").arg(of_articulation, keys(articulation.extras)));
+    }
 }
 
 int status_byte(EventKind kind)
@@ -210,6 +275,46 @@ std::optional<QString> program_numbers(const ArticulationMap& map, bool renumber
 QByteArray without_bom(const QByteArray& content)
 {
     return content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+}
+
+std::optional<QString> utf8_fault(const QByteArray& content)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.constData());
+    const qsizetype size = content.size();
+    int line = 1;
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            line += lead == '\n';
+            ++i;
+            continue;
+        }
+        // the length of the sequence and the range its second byte must fall in (no overlong form, no
+        // surrogate, nothing beyond U+10FFFF)
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool good = length > 0;
+        for (int k = 1; good && k < length; ++k)
+            good = i + k < size && bytes[i + k] >= (k == 1 ? low : 0x80) && bytes[i + k] <= (k == 1 ? high : 0xBF);
+        if (!good)
+            return QStringLiteral("line %1: not valid UTF-8 (byte 0x%2)")
+                .arg(line)
+                .arg(QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+        i += length;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> size_refusal(const QByteArray& content)

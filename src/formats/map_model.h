@@ -49,6 +49,14 @@ struct MapTrigger {
     bool operator==(const MapTrigger& other) const;
 };
 
+// What a format carries beyond the shared fields, in its own words and in the file's order: a bank's
+// attributes ("g", "n", "chase", "transpose", ...) and the Bank line's numbers. The writer of the same format
+// writes them back; every other writer drops them with a line.
+using FormatExtras = std::vector<std::pair<QString, QString>>;
+
+// The value of `key` among `extras`, or nullopt.
+std::optional<QString> extra_value(const FormatExtras& extras, const QString& key);
+
 struct MapArticulation {
     QString name;
     std::optional<qint64> number; // the number a host stores to pick it (a set's "ArticulationID")
@@ -61,6 +69,7 @@ struct MapArticulation {
     QString symbol; // a set's "Symbol", a bank's icon, a score symbol number
     QString group;  // an exclusivity or score group
     QString flags;  // a bank's "f=" flags
+    FormatExtras extras;
 
     bool operator==(const MapArticulation& other) const;
 };
@@ -73,6 +82,7 @@ struct ArticulationMap {
     // score symbol numbers): a writer keeps them only in their own format, never translating one guess into
     // another
     QString vocabulary;
+    FormatExtras extras; // of the format named by `vocabulary`
 };
 
 // The outcome of a reader: the maps of the file in order, or the reason it is refused; warnings name what
@@ -97,6 +107,7 @@ struct WriteOptions {
 struct WriteOutcome {
     QByteArray bytes;
     QStringList losses;
+    QStringList notes; // what the writer made up because the target needs it: said, but nothing is lost
     QString refusal;
 
     bool ok() const { return refusal.isEmpty(); }
@@ -132,6 +143,19 @@ private:
     std::vector<int> counts;
 };
 
+// The icon a bank writer gives an articulation that has none, from the words of its name ("legato",
+// "pizz", else "note-whole").
+QString bank_icon_for(const QString& name);
+
+// Whether the articulation's symbol says something: not empty, and not the icon a bank writer makes from its
+// name (a bank needs one; one made so is no loss when another format leaves it out).
+bool states_symbol(const ArticulationMap& map, const MapArticulation& articulation);
+
+// A line for what a map read from another format carries beyond the shared fields and a writer of
+// `vocabulary` cannot keep ("bank attributes dropped: Bank MSB, g, n"; "row 2 "Legato": program attributes
+// dropped: spacer").
+void report_foreign_extras(const ArticulationMap& map, const char* vocabulary, LossReport* losses);
+
 // The data bytes a target must write for an event whose file left them out: a missing note or controller
 // number becomes 0, a missing velocity 100, a missing controller value 0; each such fill is reported.
 struct FilledBytes {
@@ -160,6 +184,9 @@ inline constexpr int FORMAT_MAX_DEPTH = 64;
 
 // The content without a UTF-8 byte-order mark.
 QByteArray without_bom(const QByteArray& content);
+// "line N: not valid UTF-8 (byte 0xFF)" for the first byte of `content` that is not part of a well-formed
+// UTF-8 sequence (overlong forms, surrogates and values beyond U+10FFFF included), or nullopt.
+std::optional<QString> utf8_fault(const QByteArray& content);
 // A refusal of content beyond FORMAT_MAX_BYTES, or nullopt.
 std::optional<QString> size_refusal(const QByteArray& content);
 

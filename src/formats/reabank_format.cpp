@@ -1,46 +1,130 @@
-// Bank files. A plain bank list ("Bank <msb> <lsb> <name>", then "<program> <name>" per articulation) with
-// the annotations in "//!" comment lines placed before the line they describe: for a bank g= n= m= id=
-// chase= off= clone=, for an articulation c= (colour) i= (icon) g= (group) f= (flags) o= (outputs, "/"-
-// separated, each "[type][@channel]:args").
+// Bank files, read as the bank host reads them. A plain bank list ("Bank <msb> <lsb> <name>", then
+// "<program> <name>" per articulation) with attributes in "//!" comment lines before the line they describe:
+// for a bank g= (group path) n= (short name) m= (message) id= chase= off= f= clone=, for a program c= (colour)
+// i= (icon) g= (group) f= (flags) o= (outputs, "/"-separated, each "[type][@channel]:args") spacer= n=
+// transpose= velocity= velrange= pitchrange=. Every line is trimmed; a line starting "Bank" in any case starts
+// a bank; a program line is digits, spaces and the name; the "//!" lines before a bank or program line
+// gather its attributes, the first value of a key counting; other "//" lines and blank lines keep what was
+// gathered, any other line drops it.
 #include "reabank_format.h"
 
+#include "reabank_text.h"
+
 #include <QHash>
-#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <functional>
 
 namespace velmora::formats {
 
 namespace {
 
-// The key=value pairs of an annotation line; a value may be quoted ("Long name").
-void read_annotations(const QString& text, QHash<QString, QString>* into)
+bool is_word(QChar c)
 {
-    int i = 0;
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// The attributes of one "//!" line as the host reads them: every key=value whose value does not start with a
+// quote (it runs to the next white space), then every key="value" (where \n stands for a line break and
+// &quot; for a quote), keys of ASCII letters and digits; of a key given twice on one line the last counts.
+// They are added to `into` in the order the keys first appear, where `into` does not have them yet.
+void read_attributes(const QString& text, FormatExtras* into)
+{
+    struct Found {
+        int position;
+        QString key;
+        QString value;
+    };
+    std::vector<Found> found;
+    const auto add = [&found](int position, const QString& key, const QString& value) {
+        for (Found& earlier : found)
+            if (earlier.key == key) {
+                earlier.value = value;
+                return;
+            }
+        found.push_back({position, key, value});
+    };
     const int n = text.size();
-    while (i < n) {
-        while (i < n && text.at(i).isSpace())
+    for (const bool quoted : {false, true}) {
+        int i = 0;
+        while (i < n) {
+            if (!is_word(text.at(i))) {
+                ++i;
+                continue;
+            }
+            int k = i;
+            while (k < n && is_word(text.at(k)))
+                ++k;
+            // every start inside this word meets the same "=" or none
+            if (k + 1 >= n || text.at(k) != QLatin1Char('=') || (text.at(k + 1) == QLatin1Char('"')) != quoted) {
+                i = k;
+                continue;
+            }
+            if (!quoted) {
+                int end = k + 2;
+                while (end < n && !is_space(text.at(end)))
+                    ++end;
+                add(i, text.mid(i, k - i), text.mid(k + 1, end - k - 1));
+                i = end;
+                continue;
+            }
+            const int close = text.indexOf(QLatin1Char('"'), k + 2);
+            if (close < 0) {
+                i = k;
+                continue;
+            }
+            QString value = text.mid(k + 2, close - k - 2);
+            value.replace(QLatin1String("\\n"), QLatin1String("\n"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""));
+            add(i, text.mid(i, k - i), value);
+            i = close + 1;
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.position < b.position; });
+    for (Found& pair : found)
+        if (!extra_value(*into, pair.key))
+            into->emplace_back(std::move(pair.key), std::move(pair.value));
+}
+
+// A Bank line's two numbers (digits or "*") and name, found as the host finds them: after any four
+// characters, spaces, a number, spaces, a number, spaces and the rest. Nullopt when the line has none.
+struct BankLine {
+    QString msb;
+    QString lsb;
+    QString name;
+};
+std::optional<BankLine> read_bank_line(const QString& line)
+{
+    const int n = line.size();
+    const auto token_end = [&line, n](int i) {
+        while (i < n && (is_digit(line.at(i)) || line.at(i) == QLatin1Char('*')))
             ++i;
-        const int key_start = i;
-        while (i < n && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
+        return i;
+    };
+    const auto spaces_end = [&line, n](int i) {
+        while (i < n && line.at(i) == QLatin1Char(' '))
             ++i;
-        const QString key = text.mid(key_start, i - key_start);
-        if (i >= n || text.at(i) != QLatin1Char('=')) {
+        return i;
+    };
+    // every start whose fifth character lies in one run of spaces reads the same: try each run once
+    for (int q = 4; q < n;) {
+        if (line.at(q) != QLatin1Char(' ')) {
+            ++q;
             continue;
         }
-        ++i;
-        QString value;
-        if (i < n && text.at(i) == QLatin1Char('"')) {
-            const int end = text.indexOf(QLatin1Char('"'), i + 1);
-            value = text.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            i = end < 0 ? n : end + 1;
-        } else {
-            const int start = i;
-            while (i < n && !text.at(i).isSpace())
-                ++i;
-            value = text.mid(start, i - start);
-        }
-        if (!key.isEmpty())
-            into->insert(key, value);
+        const int msb_begin = spaces_end(q);
+        const int msb_end = token_end(msb_begin);
+        const int lsb_begin = spaces_end(msb_end);
+        const int lsb_end = token_end(lsb_begin);
+        const int name_begin = spaces_end(lsb_end);
+        if (msb_end > msb_begin && lsb_begin > msb_end && lsb_end > lsb_begin && name_begin > lsb_end)
+            return BankLine{line.mid(msb_begin, msb_end - msb_begin), line.mid(lsb_begin, lsb_end - lsb_begin),
+                            line.mid(name_begin)};
+        q = msb_begin;
     }
+    return std::nullopt;
 }
 
 std::optional<qint64> number(const QString& text)
@@ -50,7 +134,23 @@ std::optional<qint64> number(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// One output ("note@2:24,100"): its event, or nullopt with a warning for what has no counterpart.
+// A data byte kept within 0-127, with a line when it was outside.
+std::optional<qint64> data_byte(std::optional<qint64> value, const QString& where, const QString& output,
+                                QStringList* warnings)
+{
+    if (value && (*value < 0 || *value > 127)) {
+        warnings->append(where + QStringLiteral(": output \"%1\": %2 is outside 0-127, read as %3")
+                                     .arg(output)
+                                     .arg(*value)
+                                     .arg(std::clamp<qint64>(*value, 0, 127)));
+        return std::clamp<qint64>(*value, 0, 127);
+    }
+    return value;
+}
+
+// One output ("note@2:24,100"): its event, or nullopt with a warning for what has no counterpart. A note
+// without a velocity is sent with velocity 127; a pitch bend's -8192..8191 becomes its two data bytes, least
+// significant first (value + 8192 = data1 + 128 * data2).
 std::optional<MapEvent> read_output(const QString& text, const QString& where, QStringList* warnings)
 {
     const int colon = text.indexOf(QLatin1Char(':'));
@@ -85,7 +185,9 @@ std::optional<MapEvent> read_output(const QString& text, const QString& where, Q
         args = args.left(percent);
     }
     const QStringList values = args.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const auto value = [&](int i) { return i < values.size() ? number(values.at(i)) : std::nullopt; };
+    const auto value = [&](int i) {
+        return data_byte(i < values.size() ? number(values.at(i)) : std::nullopt, where, text, warnings);
+    };
     if (type.isEmpty()) {
         if (!event.channel)
             return std::nullopt;
@@ -96,7 +198,7 @@ std::optional<MapEvent> read_output(const QString& text, const QString& where, Q
         event.kind = EventKind::note_on;
         event.hold = type == QLatin1String("note-hold");
         event.data1 = value(0);
-        event.data2 = value(1);
+        event.data2 = values.size() > 1 ? value(1) : std::optional<qint64>(127);
     } else if (type == QLatin1String("cc")) {
         event.kind = EventKind::controller;
         event.data1 = value(0);
@@ -106,7 +208,16 @@ std::optional<MapEvent> read_output(const QString& text, const QString& where, Q
         event.data1 = value(0);
     } else if (type == QLatin1String("pitch")) {
         event.kind = EventKind::pitch_bend;
-        event.data2 = value(0);
+        if (const std::optional<qint64> bend = values.isEmpty() ? std::nullopt : number(values.at(0))) {
+            const qint64 kept = std::clamp<qint64>(*bend, -8192, 8191);
+            if (kept != *bend)
+                warnings->append(where + QStringLiteral(": output \"%1\": %2 is outside -8192 to 8191, read as %3")
+                                             .arg(text)
+                                             .arg(*bend)
+                                             .arg(kept));
+            event.data1 = (kept + 8192) % 128;
+            event.data2 = (kept + 8192) / 128;
+        }
     } else {
         warnings->append(where + QStringLiteral(": output \"%1\" has no counterpart, dropped").arg(text));
         return std::nullopt;
@@ -114,12 +225,104 @@ std::optional<MapEvent> read_output(const QString& text, const QString& where, Q
     return event;
 }
 
+// The attributes of a program line that have a field of the shared model; the rest stay the bank's own.
+void take_program_attributes(const FormatExtras& attributes, MapArticulation* articulation, const QString& where,
+                             QStringList* warnings)
+{
+    for (const auto& [key, value] : attributes) {
+        if (key == QLatin1String("c")) {
+            articulation->colour = value;
+        } else if (key == QLatin1String("i")) {
+            articulation->symbol = value;
+        } else if (key == QLatin1String("g")) {
+            articulation->group = value;
+        } else if (key == QLatin1String("f")) {
+            articulation->flags = value;
+        } else if (key == QLatin1String("o")) {
+            for (const QString& output : value.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                if (static_cast<int>(articulation->events.size()) >= FORMAT_MAX_EVENTS)
+                    break;
+                if (const std::optional<MapEvent> event = read_output(output, where, warnings))
+                    articulation->events.push_back(*event);
+            }
+        } else {
+            articulation->extras.emplace_back(key, value);
+        }
+    }
+}
+
 struct Bank {
     ArticulationMap map;
     QString clone;
-    QString path; // g= and n= joined, what clone= names
-    QString id;
+    QString path; // its group and short name (else its name), what clone= names
+    int line = 0;
+    enum { open, filling, filled } state = open;
 };
+
+// The bank's path as a clone= names it: its group and its short name (else its name).
+QString bank_path(const ArticulationMap& map)
+{
+    const QString shown = extra_value(map.extras, QStringLiteral("n")).value_or(map.name);
+    const std::optional<QString> group = extra_value(map.extras, QStringLiteral("g"));
+    return group ? *group + QLatin1Char('/') + shown : shown;
+}
+
+// Fills every bank that clones another with the articulations of its source (after its own, through a
+// chain of clones) and the source's attributes it lacks (but its id and its Bank line's numbers). Fails when the filled
+// banks would hold more than FORMAT_MAX_ARTICULATIONS articulations.
+bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count)
+{
+    QHash<QString, size_t> by_key;
+    for (size_t i = 0; i < banks.size(); ++i) {
+        by_key.insert(banks[i].path, i);
+        if (const std::optional<QString> id = extra_value(banks[i].map.extras, QStringLiteral("id")))
+            by_key.insert(*id, i);
+    }
+    for (size_t first = 0; first < banks.size(); ++first) {
+        // the chain from this bank to a bank that clones nothing (or is already filled), filled from its end
+        std::vector<size_t> chain;
+        for (size_t i = first; banks[i].state == Bank::open && !banks[i].clone.isEmpty();) {
+            banks[i].state = Bank::filling;
+            chain.push_back(i);
+            const auto source = by_key.constFind(banks[i].clone);
+            if (source == by_key.constEnd() || banks[*source].state == Bank::filling)
+                break;
+            i = *source;
+        }
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+            Bank& bank = banks[*link];
+            const auto filled = qScopeGuard([&bank] { bank.state = Bank::filled; });
+            const auto found = by_key.constFind(bank.clone);
+            if (found == by_key.constEnd()) {
+                outcome->warnings.append(QStringLiteral("line %1: bank \"%2\": the bank it clones, \"%3\", is not in "
+                                                        "the file")
+                                             .arg(bank.line)
+                                             .arg(bank.map.name, bank.clone));
+                continue;
+            }
+            const Bank& source = banks[*found];
+            if (source.state == Bank::filling) {
+                outcome->warnings.append(QStringLiteral("line %1: bank \"%2\": its clones lead back to it")
+                                             .arg(bank.line)
+                                             .arg(bank.map.name));
+                continue;
+            }
+            count += static_cast<qint64>(source.map.articulations.size());
+            if (count > FORMAT_MAX_ARTICULATIONS) {
+                outcome->refusal = QStringLiteral("more than %1 articulations once clones are filled in")
+                                       .arg(FORMAT_MAX_ARTICULATIONS);
+                return false;
+            }
+            const std::vector<MapArticulation> cloned = source.map.articulations;
+            bank.map.articulations.insert(bank.map.articulations.end(), cloned.begin(), cloned.end());
+            for (const auto& [key, value] : source.map.extras)
+                if (key != QLatin1String("id") && !key.startsWith(QLatin1String("Bank ")) &&
+                    !extra_value(bank.map.extras, key))
+                    bank.map.extras.emplace_back(key, value);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -130,55 +333,90 @@ ReadOutcome read_reabank(const QByteArray& content)
         outcome.refusal = *refusal;
         return outcome;
     }
-    const QString text = QString::fromUtf8(without_bom(content));
+    const QByteArray bytes = without_bom(content);
+    if (const std::optional<QString> fault = utf8_fault(bytes)) {
+        outcome.refusal = *fault;
+        return outcome;
+    }
+    const QString text = QString::fromUtf8(bytes);
     std::vector<Bank> banks;
-    QHash<QString, QString> pending;
+    FormatExtras pending;
     int line_number = 0;
-    int articulations = 0;
+    qint64 articulations = 0;
+    bool in_bank = false; // false before the first bank and after a Bank line the host cannot read
+    bool skipped_bank = false;
     for (const QString& line_view : text.split(QLatin1Char('\n'))) {
         ++line_number;
-        QString line = line_view;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.size() > FORMAT_MAX_TEXT * 4) {
+        if (line_view.size() > FORMAT_MAX_TEXT * 4) {
             outcome.refusal =
                 QStringLiteral("line %1: longer than %2 characters").arg(line_number).arg(FORMAT_MAX_TEXT * 4);
             return outcome;
         }
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("//!"))) {
-            read_annotations(trimmed.mid(3), &pending);
-            continue;
-        }
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("//")))
-            continue;
-        if (trimmed.startsWith(QLatin1String("Bank")) && (trimmed.size() == 4 || trimmed.at(4).isSpace())) {
-            static const QRegularExpression bank_line(QStringLiteral("^\\s*Bank\\s+(\\S+)\\s+(\\S+)\\s?(.*)$"));
-            const QRegularExpressionMatch match = bank_line.match(line);
-            if (!match.hasMatch()) {
-                outcome.refusal = QStringLiteral("line %1: a Bank line without its two numbers").arg(line_number);
-                return outcome;
+        const QString line = host_trimmed(line_view);
+        if (line.left(4).compare(QLatin1String("bank"), Qt::CaseInsensitive) == 0) {
+            const std::optional<BankLine> bank_line = read_bank_line(line);
+            if (!bank_line) {
+                outcome.warnings.append(
+                    QStringLiteral("line %1: a Bank line without two numbers and a name, skipped with its programs")
+                        .arg(line_number));
+                in_bank = false;
+                skipped_bank = true;
+                continue;
             }
             if (static_cast<int>(banks.size()) >= FORMAT_MAX_MAPS) {
                 outcome.refusal = QStringLiteral("more than %1 banks").arg(FORMAT_MAX_MAPS);
                 return outcome;
             }
             Bank bank;
+            bank.line = line_number;
             bank.map.vocabulary = QStringLiteral("reabank");
-            bank.map.name = match.captured(3);
-            bank.clone = pending.value(QStringLiteral("clone"));
-            bank.id = pending.value(QStringLiteral("id"));
-            bank.path = pending.value(QStringLiteral("g")) + QLatin1Char('/') + pending.value(QStringLiteral("n"));
+            bank.map.name = bank_line->name;
+            if (bank_line->msb != QLatin1String("*") || bank_line->lsb != QLatin1String("*"))
+                bank.map.extras = {{QStringLiteral("Bank MSB"), bank_line->msb},
+                                   {QStringLiteral("Bank LSB"), bank_line->lsb}};
+            for (auto& pair : pending)
+                if (pair.first == QLatin1String("clone"))
+                    bank.clone = pair.second;
+                else
+                    bank.map.extras.push_back(std::move(pair));
+            bank.path = bank_path(bank.map);
             banks.push_back(std::move(bank));
             pending.clear();
+            in_bank = true;
             continue;
         }
-        static const QRegularExpression program_line(QStringLiteral("^\\s*(\\d+)\\s(.*)$"));
-        const QRegularExpressionMatch match = program_line.match(line);
-        if (!match.hasMatch() || banks.empty()) {
+        if (line.startsWith(QLatin1String("//!"))) {
+            read_attributes(line, &pending);
+            continue;
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1String("//")))
+            continue;
+        // a program line: digits, spaces (not tabs), the name
+        int digits = 0;
+        while (digits < line.size() && is_digit(line.at(digits)))
+            ++digits;
+        int name_begin = digits;
+        while (name_begin < line.size() && line.at(name_begin) == QLatin1Char(' '))
+            ++name_begin;
+        const FormatExtras attributes = std::move(pending);
+        pending.clear();
+        if (digits == 0 || name_begin == digits || name_begin == line.size()) {
             outcome.warnings.append(
                 QStringLiteral("line %1: neither a bank nor a program line, skipped").arg(line_number));
-            pending.clear();
+            continue;
+        }
+        if (!in_bank) {
+            // the programs of a Bank line that could not be read were skipped with it
+            if (banks.empty() && !skipped_bank)
+                outcome.warnings.append(
+                    QStringLiteral("line %1: a program before the first bank, skipped").arg(line_number));
+            continue;
+        }
+        const std::optional<qint64> program = number(line.left(digits));
+        if (!program) {
+            outcome.warnings.append(QStringLiteral("line %1: program number %2 is too large, skipped")
+                                        .arg(line_number)
+                                        .arg(line.left(digits)));
             continue;
         }
         if (++articulations > FORMAT_MAX_ARTICULATIONS) {
@@ -187,166 +425,19 @@ ReadOutcome read_reabank(const QByteArray& content)
         }
         ArticulationMap& map = banks.back().map;
         MapArticulation articulation;
-        articulation.number = number(match.captured(1));
-        articulation.name = match.captured(2);
+        articulation.number = program;
+        articulation.name = line.mid(name_begin);
         const QString where =
             map.name + QStringLiteral(": ") + row_label(static_cast<int>(map.articulations.size()), articulation.name);
-        articulation.colour = pending.value(QStringLiteral("c"));
-        articulation.symbol = pending.value(QStringLiteral("i"));
-        articulation.group = pending.value(QStringLiteral("g"));
-        articulation.flags = pending.value(QStringLiteral("f"));
-        const QString outputs = pending.value(QStringLiteral("o"));
-        if (!outputs.isEmpty())
-            for (const QString& output : outputs.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                if (static_cast<int>(articulation.events.size()) >= FORMAT_MAX_EVENTS)
-                    break;
-                if (const std::optional<MapEvent> event = read_output(output, where, &outcome.warnings))
-                    articulation.events.push_back(*event);
-            }
-        pending.clear();
+        take_program_attributes(attributes, &articulation, where, &outcome.warnings);
         map.articulations.push_back(std::move(articulation));
     }
-    // a bank with clone= holds the articulations of the bank it names (by its group path and name, or its id)
-    QHash<QString, size_t> by_name;
-    for (size_t i = banks.size(); i-- > 0;)
-        if (banks[i].clone.isEmpty()) {
-            by_name.insert(banks[i].path, i);
-            if (!banks[i].id.isEmpty())
-                by_name.insert(banks[i].id, i);
-        }
-    for (Bank& bank : banks) {
-        if (bank.clone.isEmpty())
-            continue;
-        const auto source = by_name.constFind(bank.clone);
-        if (source == by_name.constEnd()) {
-            outcome.warnings.append(QStringLiteral("bank \"%1\": the bank it clones, \"%2\", is not in the file")
-                                        .arg(bank.map.name, bank.clone));
-            continue;
-        }
-        if (!bank.map.articulations.empty())
-            outcome.warnings.append(
-                QStringLiteral("bank \"%1\" clones \"%2\" and lists articulations of its own: the cloned ones are kept")
-                    .arg(bank.map.name, bank.clone));
-        bank.map.articulations = banks[*source].map.articulations;
-    }
+    if (!fill_clones(banks, &outcome, articulations))
+        return outcome;
     for (Bank& bank : banks)
         outcome.maps.push_back(std::move(bank.map));
     if (outcome.maps.empty())
         outcome.refusal = QStringLiteral("no Bank line");
-    return outcome;
-}
-
-namespace {
-
-QString quoted(const QString& value)
-{
-    if (value.isEmpty() || value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('\t')))
-        return QLatin1Char('"') + value + QLatin1Char('"');
-    return value;
-}
-
-} // namespace
-
-WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& options)
-{
-    WriteOutcome outcome;
-    std::vector<std::optional<qint64>> numbers;
-    if (const std::optional<QString> fault = program_numbers(map, options.renumber, &numbers)) {
-        outcome.refusal = *fault;
-        return outcome;
-    }
-    LossReport losses;
-    QString text;
-    const QString name = map.name.isEmpty() ? options.file_name : map.name;
-    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
-        losses.map_line(QStringLiteral("a line break in the bank's name is written as a space"));
-    text += QStringLiteral("Bank * * ") +
-            QString(name).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-            QLatin1Char('\n');
-    report_repeated_numbers(map, numbers, &losses);
-    for (size_t i = 0; i < map.articulations.size(); ++i) {
-        const MapArticulation& articulation = map.articulations[i];
-        const int row = static_cast<int>(i);
-        if (!numbers[i]) {
-            outcome.refusal =
-                row_label(row, articulation.name) +
-                QStringLiteral(": no number, which a bank needs (--renumber numbers the articulations 1, 2, 3...)");
-            return outcome;
-        }
-        if (*numbers[i] > 127) {
-            outcome.refusal =
-                row_label(row, articulation.name) + QStringLiteral(": number %1 is outside 0-127").arg(*numbers[i]);
-            return outcome;
-        }
-        QStringList annotations;
-        const bool own_words = map.vocabulary == QLatin1String("reabank");
-        const std::pair<const char*, const QString*> words[] = {{"c=", &articulation.colour},
-                                                                {"i=", &articulation.symbol},
-                                                                {"g=", &articulation.group},
-                                                                {"f=", &articulation.flags}};
-        for (const auto& [key, value] : words) {
-            if (value->isEmpty())
-                continue;
-            if (own_words)
-                annotations.append(QLatin1String(key) + quoted(*value));
-            else
-                losses.count(QLatin1String(key[0] == 'c'   ? "colour dropped"
-                                           : key[0] == 'i' ? "symbol dropped"
-                                           : key[0] == 'g' ? "group dropped"
-                                                           : "flags dropped"));
-        }
-        QStringList outputs;
-        for (const MapEvent& event : articulation.events) {
-            if (!event.data1 && (event.kind == EventKind::note_on || event.kind == EventKind::controller ||
-                                 event.kind == EventKind::program))
-                losses.row(row, articulation.name,
-                           QStringLiteral("%1 without a number, written as 0").arg(kind_word(event.kind)));
-            const QString channel = event.channel ? QStringLiteral("@%1").arg(*event.channel + 1) : QString();
-            const auto with = [](const std::optional<qint64>& a, const std::optional<qint64>& b) {
-                QString args = QString::number(a.value_or(0));
-                if (b)
-                    args += QLatin1Char(',') + QString::number(*b);
-                return args;
-            };
-            if (event.kind == EventKind::note_on)
-                outputs.append((event.hold ? QStringLiteral("note-hold") : QStringLiteral("note")) + channel +
-                               QLatin1Char(':') + with(event.data1, event.data2));
-            else if (event.kind == EventKind::controller)
-                outputs.append(QStringLiteral("cc") + channel + QLatin1Char(':') + with(event.data1, event.data2));
-            else if (event.kind == EventKind::program)
-                outputs.append(QStringLiteral("program") + channel + QLatin1Char(':') +
-                               QString::number(event.data1.value_or(0)));
-            else if (event.kind == EventKind::pitch_bend && event.data2)
-                outputs.append(QStringLiteral("pitch") + channel + QLatin1Char(':') + QString::number(*event.data2));
-            else if (event.kind == EventKind::channel_only)
-                outputs.append(channel);
-            else
-                losses.row(row, articulation.name,
-                           QStringLiteral("%1 output has no counterpart, dropped")
-                               .arg(event.kind == EventKind::other ? QStringLiteral("\"%1\"").arg(event.status_text)
-                                                                   : kind_word(event.kind)));
-            if (event.channel && (*event.channel < 0 || *event.channel > 15))
-                losses.row(row, articulation.name,
-                           QStringLiteral("channel %1 is outside 1-16").arg(*event.channel + 1));
-        }
-        if (!outputs.isEmpty())
-            annotations.append(QStringLiteral("o=") + outputs.join(QLatin1Char('/')));
-        if (articulation.trigger)
-            losses.count(QStringLiteral("input trigger dropped"));
-        if (articulation.channel)
-            losses.count(QStringLiteral("articulation channel dropped"));
-        if (articulation.name.contains(QLatin1Char('\n')) || articulation.name.contains(QLatin1Char('\r')))
-            losses.row(row, articulation.name, QStringLiteral("a line break in the name is written as a space"));
-        if (!annotations.isEmpty())
-            text += QStringLiteral("//! ") + annotations.join(QLatin1Char(' ')) + QLatin1Char('\n');
-        text += QString::number(*numbers[i]) + QLatin1Char(' ') +
-                QString(articulation.name)
-                    .replace(QLatin1Char('\r'), QLatin1Char(' '))
-                    .replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                QLatin1Char('\n');
-    }
-    outcome.bytes = text.toUtf8();
-    outcome.losses = losses.lines();
     return outcome;
 }
 

@@ -188,7 +188,7 @@ PlistValue set_document(const ArticulationMap& map, const WriteOptions& options,
         const bool own_words = map.vocabulary == QLatin1String("plist");
         if (own_words)
             add(&dict, "Symbol", source.symbol);
-        else if (!source.symbol.isEmpty())
+        else if (states_symbol(map, source))
             losses->count(QStringLiteral("symbol dropped"));
         PlistValue outputs = PlistValue::make_array();
         int held = 0;
@@ -258,6 +258,7 @@ WriteOutcome write_set(const ArticulationMap& map, const WriteOptions& options)
 {
     WriteOutcome outcome;
     LossReport losses;
+    report_foreign_extras(map, "plist", &losses);
     const PlistValue root = set_document(map, options, &losses);
     QBuffer buffer(&outcome.bytes);
     buffer.open(QIODevice::WriteOnly);

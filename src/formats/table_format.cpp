@@ -225,6 +225,11 @@ ReadOutcome read_separated(const QByteArray& content, QChar separator)
         outcome.refusal = *refusal;
         return outcome;
     }
+    // a spreadsheet's legacy encoding is refused at its line, never read with replacement characters
+    if (const std::optional<QString> fault = utf8_fault(without_bom(content))) {
+        outcome.refusal = *fault;
+        return outcome;
+    }
     const std::optional<std::vector<QStringList>> records =
         parse_separated(QString::fromUtf8(without_bom(content)), separator, &outcome.refusal);
     return records ? map_of_records(*records) : outcome;
@@ -235,6 +240,7 @@ WriteOutcome write_table(const ArticulationMap& map, const WriteOptions& options
 {
     WriteOutcome outcome;
     LossReport losses;
+    report_foreign_extras(map, "table", &losses);
     const PlistValue document = set_document(map, options, &losses);
     if (!map.name.isEmpty())
         losses.map_line(QStringLiteral("the map's name \"%1\" is not kept: a table holds none").arg(map.name));
@@ -329,6 +335,10 @@ ReadOutcome read_markdown_table(const QByteArray& content)
     ReadOutcome outcome;
     if (const std::optional<QString> refusal = size_refusal(content)) {
         outcome.refusal = *refusal;
+        return outcome;
+    }
+    if (const std::optional<QString> fault = utf8_fault(without_bom(content))) {
+        outcome.refusal = *fault;
         return outcome;
     }
     std::vector<QStringList> records;

@@ -256,6 +256,8 @@ struct Bank {
     QString clone;
     QString path; // its group and short name (else its name), what clone= names
     int line = 0;
+    qint64 own_count = 0;    // its own articulations
+    qint64 cloned_count = 0; // those its clone brings, once counted
     enum { open, filling, filled } state = open;
 };
 
@@ -268,9 +270,10 @@ QString bank_path(const ArticulationMap& map)
 }
 
 // Fills every bank that clones another with the articulations of its source (after its own, through a
-// chain of clones) and the source's attributes it lacks (but its id and its Bank line's numbers). Fails when the filled
-// banks would hold more than FORMAT_MAX_ARTICULATIONS articulations.
-bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count)
+// chain of clones) and the source's attributes it lacks (but its id and its Bank line's numbers), or with
+// `count_only` only counts them. Fails when the filled banks would hold more than FORMAT_MAX_ARTICULATIONS
+// articulations.
+bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count, bool count_only)
 {
     QHash<QString, size_t> by_key;
     for (size_t i = 0; i < banks.size(); ++i) {
@@ -307,14 +310,19 @@ bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count)
                                              .arg(bank.map.name));
                 continue;
             }
-            count += static_cast<qint64>(source.map.articulations.size());
+            const qint64 cloned = count_only ? source.cloned_count + source.own_count
+                                             : static_cast<qint64>(source.map.articulations.size());
+            bank.cloned_count = cloned;
+            count += cloned;
             if (count > FORMAT_MAX_ARTICULATIONS) {
                 outcome->refusal = QStringLiteral("more than %1 articulations once clones are filled in")
                                        .arg(FORMAT_MAX_ARTICULATIONS);
                 return false;
             }
-            const std::vector<MapArticulation> cloned = source.map.articulations;
-            bank.map.articulations.insert(bank.map.articulations.end(), cloned.begin(), cloned.end());
+            if (count_only)
+                continue;
+            const std::vector<MapArticulation> copied = source.map.articulations;
+            bank.map.articulations.insert(bank.map.articulations.end(), copied.begin(), copied.end());
             for (const auto& [key, value] : source.map.extras)
                 if (key != QLatin1String("id") && !key.startsWith(QLatin1String("Bank ")) &&
                     !extra_value(bank.map.extras, key))
@@ -432,7 +440,16 @@ ReadOutcome read_reabank(const QByteArray& content)
         take_program_attributes(attributes, &articulation, where, &outcome.warnings);
         map.articulations.push_back(std::move(articulation));
     }
-    if (!fill_clones(banks, &outcome, articulations))
+    // counted first, so a file that clones a big bank thousands of times is refused before anything is copied
+    for (Bank& bank : banks)
+        bank.own_count = static_cast<qint64>(bank.map.articulations.size());
+    QStringList warnings = outcome.warnings;
+    if (!fill_clones(banks, &outcome, articulations, true))
+        return outcome;
+    outcome.warnings = warnings;
+    for (Bank& bank : banks)
+        bank.state = Bank::open;
+    if (!fill_clones(banks, &outcome, articulations, false))
         return outcome;
     for (Bank& bank : banks)
         outcome.maps.push_back(std::move(bank.map));

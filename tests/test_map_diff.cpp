@@ -252,10 +252,14 @@ void TestMapDiff::pairing_rules_data()
         << QStringList{QStringLiteral("output 2>2 output 1: Note On D-2 -> Note On D#-2 [repeated name]")};
 
     QTest::newRow("neither number nor name: by position")
+        << side({art(QStringLiteral("A"), 1), art(QStringLiteral("B"), std::nullopt)})
+        << side({art(QStringLiteral("A"), 1), art(QStringLiteral("C"), std::nullopt)})
+        << QStringList{QStringLiteral("renamed 2>2: B -> C [position]")};
+    // a number stated on both sides that differs is another articulation, whatever its position
+    QTest::newRow("different numbers at one position: removed and added")
         << side({art(QStringLiteral("A"), 1), art(QStringLiteral("B"), 2)})
         << side({art(QStringLiteral("A"), 1), art(QStringLiteral("C"), 3)})
-        << QStringList{QStringLiteral("renamed 2>2: B -> C [position]"),
-                       QStringLiteral("number 2>2: 2 -> 3 [position]")};
+        << QStringList{QStringLiteral("removed 2>-: 2 \"B\" -> "), QStringLiteral("added ->2:  -> 3 \"C\"")};
 
     QTest::newRow("no partner left: removed and added")
         << side({art(QStringLiteral("A"), 1), art(QStringLiteral("B"), 2)})

@@ -130,10 +130,14 @@ Pairs pair_articulations(const ArticulationMap& old_map, const ArticulationMap& 
     const auto name_of = [&](int side, int row) { return std::optional<QString>(articulation(side, row).name); };
     pair_by_key<QString>(&pairs, name_of, Pairing::name, false);
     pair_by_key<QString>(&pairs, name_of, Pairing::name, true);
+    // two articulations that state different numbers are two articulations, wherever they stand
     const size_t common = std::min(pairs.old_to_new.size(), pairs.new_to_old.size());
-    for (size_t row = 0; row < common; ++row)
-        if (pairs.old_to_new[row] < 0 && pairs.new_to_old[row] < 0)
+    for (size_t row = 0; row < common; ++row) {
+        const std::optional<qint64>& a = old_map.articulations[row].number;
+        const std::optional<qint64>& b = new_map.articulations[row].number;
+        if (pairs.old_to_new[row] < 0 && pairs.new_to_old[row] < 0 && !(by_number && a && b && *a != *b))
             pairs.pair(static_cast<int>(row), static_cast<int>(row), Pairing::position);
+    }
     return pairs;
 }
 

@@ -37,7 +37,8 @@ struct DiffOptions {
 // after the articulation that preceded it), the map's own changes first and the loose switches last.
 //
 // Pairing: first by number where the number occurs once on each side, then by name where the name occurs once
-// among the articulations still unpaired on each side, then by a repeated name in order, then by position.
+// among the articulations still unpaired on each side, then by a repeated name in order, then by position
+// (unless the two state different numbers where numbers are compared).
 // Between maps of one format (the same words for colour, symbol, group and flags) every field is compared;
 // between formats a number, a channel or a trigger is compared only where both maps state one somewhere, the
 // words of one format never, and a set's "ID"s and root keys only between sets. Moves are the fewest that

@@ -21,6 +21,8 @@ scripts/install-deps.sh cmake make g++ python3 qtbase5-dev qtbase5-dev-tools lib
 scripts/install-deps.sh qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins
 # the workflow file is read back as YAML; check's SARIF report is validated against its schema
 scripts/install-deps.sh python3-yaml python3-jsonschema
+# diff's textconv round runs git in a throwaway repository
+scripts/install-deps.sh git
 export QT_QPA_PLATFORM=offscreen
 if [ "$quick" -eq 1 ]; then
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON

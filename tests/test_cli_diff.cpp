@@ -311,6 +311,13 @@ void TestCliDiff::maps_chosen_in_files_of_several()
     QCOMPARE(two.out, QByteArray("- row 2: 2 \"Pizz\": out Note On C#0\n"));
     const Run same = run_cli({QStringLiteral("diff"), QStringLiteral("--map=Winds"), banks, banks});
     QCOMPARE(same.status, 0);
+    // a set holds one map: --map chooses in the bank only
+    const QString winds = path(QStringLiteral("winds.plist"));
+    QCOMPARE(run_cli({QStringLiteral("convert"), banks, QStringLiteral("--map=3"), QStringLiteral("-o"), winds}).status,
+             0);
+    const Run against_set = run_cli({QStringLiteral("diff"), QStringLiteral("--map=Winds"), banks, winds});
+    QCOMPARE(against_set.status, 0);
+    QCOMPARE(against_set.out, QByteArray());
     const Run listed = run_cli({QStringLiteral("show"), banks});
     QCOMPARE(listed.status, 0);
     QCOMPARE(listed.out, QByteArray("map \"Strings\"\n1 \"Legato\": out Note On C0\n2 \"Pizz\": out Note On C#0\n\n"

@@ -50,7 +50,9 @@ std::optional<std::vector<formats::MapSide>> read_map_sides(const QString& path,
         for (const QString& warning : read.warnings)
             print_error(shown_argument(path) + QStringLiteral(": warning: ") + warning);
     QString fault;
-    if (!choice.isEmpty()) {
+    if (one && read.sides.size() == 1) {
+        return std::move(read.sides);
+    } else if (!choice.isEmpty()) {
         const int chosen = chosen_map(read.sides, choice, &fault);
         if (chosen >= 0)
             return std::vector<formats::MapSide>{std::move(read.sides[static_cast<size_t>(chosen)])};

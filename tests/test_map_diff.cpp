@@ -126,6 +126,7 @@ private slots:
     void fewest_moves_explain_the_new_order();
     void fields_compared_between_formats();
     void root_keys_and_loose_switches_of_sets();
+    void what_a_set_holds_beyond_the_map();
     void listing_is_pinned();
     void listing_ignores_key_order_and_form();
     void texts_are_quoted_and_bounded();
@@ -333,6 +334,26 @@ void TestMapDiff::root_keys_and_loose_switches_of_sets()
              (QStringList{QStringLiteral("root key ->-: 0 -> "), QStringLiteral("root key ->-: true -> 1"),
                           QStringLiteral("root key ->-:  -> [\"a\"]"),
                           QStringLiteral("loose switch ->-: {\"ID\": 77, \"MB1\": 30} -> ")}));
+}
+
+// A key the editor does not know, or an "MB1" written as a text, changed nothing a listing showed: git's
+// textconv hid the change.
+void TestMapDiff::what_a_set_holds_beyond_the_map()
+{
+    const auto one = [](const QByteArray& colour, const QByteArray& mb1) {
+        return set_xml("<dict><key>ArticulationID</key><integer>1</integer><key>Color</key>" + colour +
+                           "<key>Name</key><string>A</string><key>Output</key><array><dict><key>MB1</key>" + mb1 +
+                           "<key>Status</key><string>Note On</string></dict><true/></array></dict>",
+                       {});
+    };
+    const MapSide old_side = read_one(one("<integer>3</integer>", "<string>24</string>"));
+    const MapSide new_side = read_one(one("<integer>4</integer>", "<integer>24</integer>"));
+    QCOMPARE(
+        map_listing(old_side).at(1),
+        QStringLiteral("1 \"A\": out Note On C0; other {\"Color\": 3, \"output 1: MB1\": \"24\", \"output 2\": true}"));
+    QCOMPARE(diff(old_side, new_side),
+             QStringList{QStringLiteral("other 1>1: {\"Color\": 3, \"output 1: MB1\": \"24\", \"output 2\": true} -> "
+                                        "{\"Color\": 4, \"output 2\": true} [number]")});
 }
 
 void TestMapDiff::listing_is_pinned()

@@ -177,8 +177,8 @@ QString optional_text(const std::optional<qint64>& value, qint64 shown_offset = 
 }
 
 // The changes between two paired articulations, in a fixed order of fields.
-void compare_pair(const MapArticulation& a, const MapArticulation& b, const Compared& compared, bool moved,
-                  const MapChange& base, std::vector<MapChange>* out)
+void compare_pair(const MapArticulation& a, const MapArticulation& b, const QString& a_other, const QString& b_other,
+                  const Compared& compared, bool moved, const MapChange& base, std::vector<MapChange>* out)
 {
     const auto add = [&](const char* change, const QString& what, const QString& old_text, const QString& new_text) {
         MapChange c = base;
@@ -223,7 +223,14 @@ void compare_pair(const MapArticulation& a, const MapArticulation& b, const Comp
             add("id", QString(), optional_text(a.set_id), optional_text(b.set_id));
         if (a.switch_id != b.switch_id)
             add("switch id", QString(), optional_text(a.switch_id), optional_text(b.switch_id));
+        if (a_other != b_other)
+            add("other", QString(), a_other, b_other);
     }
+}
+
+QString unread(const MapSide& side, int row)
+{
+    return row < side.unread.size() ? side.unread.at(row) : QString();
 }
 
 void diff_root_keys(const MapSide& old_side, const MapSide& new_side, std::vector<MapChange>* out)
@@ -332,7 +339,7 @@ std::vector<MapChange> diff_maps(const MapSide& old_side, const MapSide& new_sid
             change.change = QStringLiteral("removed");
             change.old_row = row;
             change.name = a[static_cast<size_t>(row)].name;
-            change.old_text = articulation_line(a[static_cast<size_t>(row)]);
+            change.old_text = articulation_line(a[static_cast<size_t>(row)], unread(old_side, row));
             out.push_back(std::move(change));
         }
     };
@@ -344,12 +351,13 @@ std::vector<MapChange> diff_maps(const MapSide& old_side, const MapSide& new_sid
         const int old_row = pairs.new_to_old[row];
         if (old_row < 0) {
             base.change = QStringLiteral("added");
-            base.new_text = articulation_line(b[row]);
+            base.new_text = articulation_line(b[row], unread(new_side, static_cast<int>(row)));
             out.push_back(std::move(base));
         } else {
             base.old_row = old_row;
             base.paired_by = pairs.how[static_cast<size_t>(old_row)];
-            compare_pair(a[static_cast<size_t>(old_row)], b[row], compared, moved[static_cast<size_t>(old_row)], base,
+            compare_pair(a[static_cast<size_t>(old_row)], b[row], unread(old_side, old_row),
+                         unread(new_side, static_cast<int>(row)), compared, moved[static_cast<size_t>(old_row)], base,
                          &out);
         }
         removed(row + 1);

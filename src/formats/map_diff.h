@@ -15,7 +15,8 @@ enum class Pairing { number, name, repeated_name, position };
 
 // One change. `change` is one of: "map name", "root key", "loose switch" (the map itself); "added",
 // "removed", "renamed", "moved", "number", "output", "trigger", "channel", "colour", "symbol", "group",
-// "flags", "id", "switch id" (an articulation). Rows count from 0 and are -1 where that side has none.
+// "flags", "id", "switch id", "other" (an articulation; "other" is what a set holds beyond the map). Rows
+// count from 0 and are -1 where that side has none.
 struct MapChange {
     QString change;
     int old_row = -1;
@@ -41,8 +42,9 @@ struct DiffOptions {
 // (unless the two state different numbers where numbers are compared).
 // Between maps of one format (the same words for colour, symbol, group and flags) every field is compared;
 // between formats a number, a channel or a trigger is compared only where both maps state one somewhere, the
-// words of one format never, and a set's "ID"s and root keys only between sets. Moves are the fewest that
-// explain the new order (the pairs outside a longest run kept in order). Takes O(n log n) in the articulations.
+// words of one format never, and a set's "ID"s, root keys and what it holds beyond the map only between sets.
+// Moves are the fewest that explain the new order (the pairs outside a longest run kept in order). Takes
+// O(n log n) in the articulations.
 std::vector<MapChange> diff_maps(const MapSide& old_side, const MapSide& new_side, const DiffOptions& options);
 
 // Whether a change's old and new values are a file's texts as they are (names, colours, symbols, groups, flags).

@@ -104,7 +104,7 @@ std::vector<std::pair<QString, QString>> articulation_fields(const MapArticulati
     return fields;
 }
 
-QString articulation_line(const MapArticulation& articulation)
+QString articulation_line(const MapArticulation& articulation, const QString& other)
 {
     QString line = articulation.number ? QString::number(*articulation.number) : QStringLiteral("-");
     line += QLatin1Char(' ') + quoted_text(articulation.name);
@@ -119,6 +119,8 @@ QString articulation_line(const MapArticulation& articulation)
         if (label != QLatin1String("name") && label != QLatin1String("number") &&
             !label.startsWith(QLatin1String("output ")))
             parts.append(label + QLatin1Char(' ') + text);
+    if (!other.isEmpty())
+        parts.append(QStringLiteral("other ") + other);
     if (!parts.isEmpty())
         line += QStringLiteral(": ") + parts.join(QStringLiteral("; "));
     return line;
@@ -132,8 +134,11 @@ QStringList map_listing(const MapSide& side)
     lines.append(QStringLiteral("map ") + quoted_text(side.map.name));
     for (const auto& [key, value] : side.root_keys)
         lines.append(QStringLiteral("key ") + quoted_text(key) + QLatin1Char(' ') + value);
-    for (const MapArticulation& articulation : side.map.articulations)
-        lines.append(articulation_line(articulation));
+    for (size_t i = 0; i < side.map.articulations.size(); ++i) {
+        const int row = static_cast<int>(i);
+        lines.append(
+            articulation_line(side.map.articulations[i], row < side.unread.size() ? side.unread.at(row) : QString()));
+    }
     for (const QString& loose : side.loose_switches)
         lines.append(QStringLiteral("switch without articulation ") + loose);
     return lines;

@@ -21,11 +21,11 @@ std::vector<std::pair<QString, QString>> articulation_fields(const MapArticulati
                                                              bool with_channels = true);
 
 // One line for an articulation: its number (or "-"), its quoted name and its other fields ("1 "Legato": out
-// Note On C-2 vel 42; trigger Note On C0").
-QString articulation_line(const MapArticulation& articulation);
+// Note On C-2 vel 42; trigger Note On C0"), and `other` (what a set holds beyond the map) where given.
+QString articulation_line(const MapArticulation& articulation, const QString& other = QString());
 
-// The listing of a map, one line each: its name, its root keys, its articulations in order, its loose
-// switches. No line holds a line break.
+// The listing of a map, one line each: its name, its root keys, its articulations in order (with what a set
+// holds beyond the map as "other"), its loose switches. No line holds a line break.
 QStringList map_listing(const MapSide& side);
 
 } // namespace velmora::formats

@@ -8,6 +8,7 @@
 #include "plist/short_text.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace velmora::formats {
 
@@ -69,6 +70,52 @@ void append_value(const PlistValue& value, QString* out)
     }
 }
 
+// Copies into `into` the entries of `dict` the map does not hold as they stand: keys outside `texts` and
+// `integers`, a text key whose value is no text, an integer key whose value is no integer. `prefix` names
+// the dictionary ("output 2: "); with `outputs_read`, "Output" is left to the caller.
+void add_unread(const PlistValue& dict, std::initializer_list<const char*> texts,
+                std::initializer_list<const char*> integers, const QString& prefix, PlistValue* into,
+                bool outputs_read = false)
+{
+    for (int k = 0; k < dict.size(); ++k) {
+        const QString& key = dict.key_at(k);
+        const PlistValue& value = dict.at(k);
+        const auto named = [&](const char* name) { return key == QLatin1String(name); };
+        // an articulation's "Output" is looked into by the caller
+        if (outputs_read && named("Output"))
+            continue;
+        const bool text = std::any_of(texts.begin(), texts.end(), named);
+        const bool integer = std::any_of(integers.begin(), integers.end(), named);
+        if ((!text && !integer) || (text && !value.is_string()) || (integer && !value.is_integer()))
+            into->insert(prefix + key, value);
+    }
+}
+
+// What the map leaves out of one articulation dictionary, its outputs and its switch, as one text.
+QString unread_text(const PlistValue& articulation, const PlistValue* switch_dict)
+{
+    PlistValue unread = PlistValue::make_dict();
+    add_unread(articulation, {"Name", "Symbol"}, {"ArticulationID", "ID", "MidiChannel"}, QString(), &unread, true);
+    if (const PlistValue* output = articulation.find(QStringLiteral("Output"))) {
+        const bool one = output->is_dict();
+        if (!one && !output->is_array())
+            unread.insert(QStringLiteral("Output"), *output);
+        for (int e = 0; output->is_array() && e < output->size(); ++e)
+            if (!output->at(e).is_dict())
+                unread.insert(QStringLiteral("output %1").arg(e + 1), output->at(e));
+        for (int e = 0; e < (one ? 1 : output->size()); ++e) {
+            const PlistValue& event = one ? *output : output->at(e);
+            if (event.is_dict())
+                add_unread(event, {"Status"}, {"MB1", "ValueLow", "MidiChannel"},
+                           QStringLiteral("output %1: ").arg(e + 1), &unread);
+        }
+    }
+    if (switch_dict)
+        add_unread(*switch_dict, {"Status", "Mode"}, {"ID", "MB1", "ValueLow", "ValueHigh", "MidiChannel"},
+                   QStringLiteral("switch: "), &unread);
+    return unread.size() > 0 ? value_text(unread) : QString();
+}
+
 SidesRead read_set_side(const QByteArray& content)
 {
     SidesRead outcome;
@@ -98,20 +145,30 @@ SidesRead read_set_side(const QByteArray& content)
     std::sort(side.root_keys.begin(), side.root_keys.end());
     const PlistValue* articulations = root.find(QStringLiteral("Articulations"));
     const PlistValue* switches = root.find(QStringLiteral("Switches"));
-    if (switches && switches->is_array()) {
-        const SwitchIndex index(*switches);
-        std::vector<bool> shown(static_cast<size_t>(switches->size()), false);
-        if (articulations && articulations->is_array())
-            for (int i = 0; i < articulations->size(); ++i)
-                if (articulations->at(i).is_dict()) {
-                    const int paired = index.find(articulations->at(i));
-                    if (paired >= 0)
-                        shown[static_cast<size_t>(paired)] = true;
-                }
-        for (int s = 0; s < switches->size(); ++s)
-            if (!shown[static_cast<size_t>(s)])
-                side.loose_switches.append(value_text(switches->at(s)));
+    static const PlistValue empty_array = PlistValue::make_array();
+    if (!switches || !switches->is_array())
+        switches = &empty_array;
+    const SwitchIndex index(*switches);
+    std::vector<bool> shown(static_cast<size_t>(switches->size()), false);
+    if (articulations && articulations->is_array()) {
+        side.unread.reserve(articulations->size());
+        for (int i = 0; i < articulations->size(); ++i) {
+            const PlistValue& articulation = articulations->at(i);
+            if (!articulation.is_dict()) {
+                side.unread.append(value_text(articulation));
+                continue;
+            }
+            const int paired = index.find(articulation);
+            if (paired >= 0)
+                shown[static_cast<size_t>(paired)] = true;
+            const PlistValue* switch_dict =
+                paired >= 0 && switches->at(paired).is_dict() ? &switches->at(paired) : nullptr;
+            side.unread.append(unread_text(articulation, switch_dict));
+        }
     }
+    for (int s = 0; s < switches->size(); ++s)
+        if (!shown[static_cast<size_t>(s)])
+            side.loose_switches.append(value_text(switches->at(s)));
     outcome.sides.push_back(std::move(side));
     return outcome;
 }

@@ -19,6 +19,10 @@ struct MapSide {
     // a set's switches that no articulation shows (no articulation has their "ID", or an earlier switch has
     // it), each as the text of its dictionary, in file order
     QStringList loose_switches;
+    // for each articulation of a set, what the map leaves out of it, its output events and its switch (keys
+    // the editor does not know, a value of a kind the map does not read as it stands), as the text of one
+    // dictionary; empty where there is none. Empty for other formats.
+    QStringList unread;
     bool is_set = false;
 };
 

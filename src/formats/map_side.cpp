@@ -8,7 +8,6 @@
 #include "plist/short_text.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace velmora::formats {
 
@@ -70,24 +69,44 @@ void append_value(const PlistValue& value, QString* out)
     }
 }
 
-// Copies into `into` the entries of `dict` the map does not hold as they stand: keys outside `texts` and
-// `integers`, a text key whose value is no text, an integer key whose value is no integer. `prefix` names
-// the dictionary ("output 2: "); with `outputs_read`, "Output" is left to the caller.
-void add_unread(const PlistValue& dict, std::initializer_list<const char*> texts,
-                std::initializer_list<const char*> integers, const QString& prefix, PlistValue* into,
-                bool outputs_read = false)
+// The keys the map reads from a dictionary: as texts, as integers, and looked into elsewhere.
+struct ReadKeys {
+    std::vector<QString> texts;
+    std::vector<QString> integers;
+    std::vector<QString> elsewhere;
+};
+
+const ReadKeys ARTICULATION_KEYS{
+    {QStringLiteral("Name"), QStringLiteral("Symbol")},
+    {QStringLiteral("ArticulationID"), QStringLiteral("ID"), QStringLiteral("MidiChannel")},
+    {QStringLiteral("Output")}};
+const ReadKeys OUTPUT_KEYS{
+    {QStringLiteral("Status")}, {QStringLiteral("MB1"), QStringLiteral("ValueLow"), QStringLiteral("MidiChannel")}, {}};
+const ReadKeys SWITCH_KEYS{{QStringLiteral("Status"), QStringLiteral("Mode")},
+                           {QStringLiteral("ID"), QStringLiteral("MB1"), QStringLiteral("ValueLow"),
+                            QStringLiteral("ValueHigh"), QStringLiteral("MidiChannel")},
+                           {}};
+
+bool holds(const std::vector<QString>& keys, const QString& key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Copies into `into` the entries of `dict` the map does not hold as they stand: keys it does not read, a
+// text key whose value is no text, an integer key whose value is no integer. `prefix()` names the dictionary
+// ("output 2: "); it is made only for an entry copied.
+template <typename Prefix>
+void add_unread(const PlistValue& dict, const ReadKeys& keys, Prefix prefix, PlistValue* into)
 {
     for (int k = 0; k < dict.size(); ++k) {
         const QString& key = dict.key_at(k);
         const PlistValue& value = dict.at(k);
-        const auto named = [&](const char* name) { return key == QLatin1String(name); };
-        // an articulation's "Output" is looked into by the caller
-        if (outputs_read && named("Output"))
+        if (holds(keys.elsewhere, key))
             continue;
-        const bool text = std::any_of(texts.begin(), texts.end(), named);
-        const bool integer = std::any_of(integers.begin(), integers.end(), named);
+        const bool text = holds(keys.texts, key);
+        const bool integer = !text && holds(keys.integers, key);
         if ((!text && !integer) || (text && !value.is_string()) || (integer && !value.is_integer()))
-            into->insert(prefix + key, value);
+            into->insert(prefix() + key, value);
     }
 }
 
@@ -95,24 +114,24 @@ void add_unread(const PlistValue& dict, std::initializer_list<const char*> texts
 QString unread_text(const PlistValue& articulation, const PlistValue* switch_dict)
 {
     PlistValue unread = PlistValue::make_dict();
-    add_unread(articulation, {"Name", "Symbol"}, {"ArticulationID", "ID", "MidiChannel"}, QString(), &unread, true);
+    add_unread(
+        articulation, ARTICULATION_KEYS, [] { return QString(); }, &unread);
     if (const PlistValue* output = articulation.find(QStringLiteral("Output"))) {
         const bool one = output->is_dict();
         if (!one && !output->is_array())
             unread.insert(QStringLiteral("Output"), *output);
-        for (int e = 0; output->is_array() && e < output->size(); ++e)
-            if (!output->at(e).is_dict())
-                unread.insert(QStringLiteral("output %1").arg(e + 1), output->at(e));
-        for (int e = 0; e < (one ? 1 : output->size()); ++e) {
+        for (int e = 0; e < (one ? 1 : output->is_array() ? output->size() : 0); ++e) {
             const PlistValue& event = one ? *output : output->at(e);
+            const auto prefix = [e] { return QStringLiteral("output %1: ").arg(e + 1); };
             if (event.is_dict())
-                add_unread(event, {"Status"}, {"MB1", "ValueLow", "MidiChannel"},
-                           QStringLiteral("output %1: ").arg(e + 1), &unread);
+                add_unread(event, OUTPUT_KEYS, prefix, &unread);
+            else
+                unread.insert(QStringLiteral("output %1").arg(e + 1), event);
         }
     }
     if (switch_dict)
-        add_unread(*switch_dict, {"Status", "Mode"}, {"ID", "MB1", "ValueLow", "ValueHigh", "MidiChannel"},
-                   QStringLiteral("switch: "), &unread);
+        add_unread(
+            *switch_dict, SWITCH_KEYS, [] { return QStringLiteral("switch: "); }, &unread);
     return unread.size() > 0 ? value_text(unread) : QString();
 }
 

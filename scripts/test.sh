@@ -24,6 +24,8 @@ scripts/install-deps.sh qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plug
 scripts/install-deps.sh python3-yaml python3-jsonschema
 # the bank host's own parser, the reference the banks we write are read back with, is Lua
 scripts/install-deps.sh lua5.4
+# diff's textconv round runs git in a throwaway repository
+scripts/install-deps.sh git
 export QT_QPA_PLATFORM=offscreen
 if [ "$quick" -eq 1 ]; then
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON

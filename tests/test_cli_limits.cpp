@@ -96,6 +96,8 @@ void TestCliLimits::add_rows(const QStringList& files)
             << QStringList{QStringLiteral("export"), in, QStringLiteral("-o"), stem + QLatin1String(".csv")};
         QTest::addRow("keymap %s", qPrintable(file))
             << QStringList{QStringLiteral("keymap"), in, QStringLiteral("-o"), stem + QLatin1String(".svg")};
+        QTest::addRow("show %s", qPrintable(file)) << QStringList{QStringLiteral("show"), in};
+        QTest::addRow("diff %s", qPrintable(file)) << QStringList{QStringLiteral("diff"), in, in};
     }
 }
 

@@ -4,9 +4,11 @@
 #include "cli_help.h"
 #include "cli_io.h"
 #include "convert_command.h"
+#include "diff_command.h"
 #include "export_command.h"
 #include "keymap_command.h"
 #include "maps_command.h"
+#include "show_command.h"
 
 #include "base/platform_files.h"
 
@@ -25,9 +27,11 @@ const char USAGE[] = "Usage: velmora-cli COMMAND [OPTIONS] ...\n"
                      "Commands:\n"
                      "  check    report the problems of sets, each with its rule name\n"
                      "  convert  convert a map between sets, other hosts' maps and tables\n"
+                     "  diff     show what changed between two maps, one line per change\n"
                      "  export   write the table of a set as CSV, TSV, JSON or Markdown\n"
                      "  keymap   draw the keyswitches and switches of a set on a keyboard\n"
                      "  maps     list the maps a file holds\n"
+                     "  show     print a map as plain, stable text (for git's textconv)\n"
                      "\n"
                      "Run 'velmora-cli COMMAND --help' or 'velmora-cli help COMMAND' for a command's options.\n"
                      "  -h, --help     show this help\n"
@@ -58,15 +62,19 @@ int run(QStringList arguments)
         return velmora::cli::run_check(arguments);
     if (command == QLatin1String("convert"))
         return velmora::cli::run_convert(arguments);
+    if (command == QLatin1String("diff"))
+        return velmora::cli::run_diff(arguments);
+    if (command == QLatin1String("show"))
+        return velmora::cli::run_show(arguments);
     if (command == QLatin1String("export"))
         return velmora::cli::run_export(arguments);
     if (command == QLatin1String("keymap"))
         return velmora::cli::run_keymap(arguments);
     if (command == QLatin1String("maps"))
         return velmora::cli::run_maps(arguments);
-    const QString near = velmora::cli::nearest_word(command, {QStringLiteral("check"), QStringLiteral("convert"),
-                                                              QStringLiteral("export"), QStringLiteral("keymap"),
-                                                              QStringLiteral("maps")});
+    const QString near = velmora::cli::nearest_word(
+        command, {QStringLiteral("check"), QStringLiteral("convert"), QStringLiteral("export"),
+                  QStringLiteral("keymap"), QStringLiteral("maps"), QStringLiteral("diff"), QStringLiteral("show")});
     velmora::cli::print_error(QStringLiteral("unknown command '%1'").arg(command) +
                               (near.isEmpty() ? QString() : QStringLiteral(" (did you mean '%1'?)").arg(near)));
     velmora::cli::print_help_hint(QString());

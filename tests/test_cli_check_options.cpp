@@ -78,6 +78,9 @@ private slots:
     void configuration_file();
     void configuration_errors_data();
     void configuration_errors();
+    void configuration_booleans_data();
+    void configuration_booleans();
+    void junit_counts_failing_sets();
     void excluded_paths_and_paths_given_twice();
     void empty_folder_is_a_usage_error();
     void standard_input();
@@ -154,14 +157,22 @@ void TestCliCheckOptions::rules_chosen()
     QCOMPARE(run.status, status);
 }
 
+// A rule misspelt on the command line is the command line's fault, even where a configuration file applies.
 void TestCliCheckOptions::unknown_rule_is_a_usage_error()
 {
-    const Run run =
-        run_check({QStringLiteral("--ignore"), QStringLiteral("duplicat-output"), fixture(QStringLiteral("clean"))});
+    const QString folder = scratch.filePath(QStringLiteral("blame"));
+    write(QStringLiteral("blame/a.plist"), content_of(fixture(QStringLiteral("clean"))));
+    write(QStringLiteral("blame/.velmora-check.ini"), "[check]\nignore = empty-name\n");
+    Run run = run_check({QStringLiteral("--ignore"), QStringLiteral("duplicat-output"), folder});
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
-    QCOMPARE(run.err, QByteArray("velmora-cli: check: unknown rule 'duplicat-output' (did you mean "
+    QCOMPARE(run.err, QByteArray("velmora-cli: check: --ignore: unknown rule 'duplicat-output' (did you mean "
                                  "'duplicate-output'?)\nRun 'velmora-cli check --help' for its options.\n"));
+    run = run_check({QStringLiteral("--select"), QStringLiteral("error,swich-conflict"), folder});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("velmora-cli: check: --select: unknown rule 'swich-conflict' (did you mean "
+                                "'switch-conflict'?)\n"),
+             run.err.constData());
 }
 
 void TestCliCheckOptions::list_and_explain_rules()
@@ -214,16 +225,39 @@ void TestCliCheckOptions::configuration_file()
     QCOMPARE(run.status, 0);
 }
 
+// Each way a configuration can be wrong is a usage error naming the file and the line: a check never runs with
+// less than the file asked for.
 void TestCliCheckOptions::configuration_errors_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QTest::newRow("an unknown key") << QByteArray("[check]\nselekt = error\n")
-                                    << QStringLiteral("unknown key 'selekt' (select, ignore, strict or exclude)");
-    QTest::newRow("an unknown rule") << QByteArray("ignore = empty-nam\n")
-                                     << QStringLiteral("unknown rule 'empty-nam' (did you mean 'empty-name'?)");
+                                    << QStringLiteral("2: unknown key 'selekt' (did you mean 'select'?)");
+    QTest::newRow("an unknown key far from any")
+        << QByteArray("; rules\n\ncolour = red\n")
+        << QStringLiteral("3: unknown key 'colour' (select, ignore, strict or exclude)");
+    // the fault that turned strict checking off in silence: the keys of a misspelt section were never read
+    QTest::newRow("a misspelt section") << QByteArray("[chekc]\nstrict = true\n")
+                                        << QStringLiteral("1: unknown section '[chekc]' (did you mean '[check]'?)");
+    QTest::newRow("a second section") << QByteArray("[check]\nstrict = true\n[lint]\nstrict = false\n")
+                                      << QStringLiteral("3: unknown section '[lint]' (the keys stand in [check])");
+    QTest::newRow("a section without its bracket")
+        << QByteArray("[check\nstrict = true\n") << QStringLiteral("1: '[check' is no section: it lacks its ']'");
+    QTest::newRow("a line that is no setting")
+        << QByteArray("[check]\nstrict\n") << QStringLiteral("2: 'strict' is neither a section nor 'key = value'");
+    QTest::newRow("a key given twice") << QByteArray("strict = true\nstrict = false\n")
+                                       << QStringLiteral("2: 'strict' is given twice");
     QTest::newRow("strict that is no boolean")
-        << QByteArray("strict = sometimes\n") << QStringLiteral("strict is 'sometimes' (true or false)");
+        << QByteArray("strict = sometimes\n")
+        << QStringLiteral("1: strict is 'sometimes' (true, false, yes, no, on, off, 1 or 0)");
+    QTest::newRow("strict without a value")
+        << QByteArray("strict =\n") << QStringLiteral("1: strict is '' (true, false, yes, no, on, off, 1 or 0)");
+    QTest::newRow("an unknown rule in ignore")
+        << QByteArray("[check]\r\n\r\nignore = empty-nam\r\n")
+        << QStringLiteral("3: ignore: unknown rule 'empty-nam' (did you mean 'empty-name'?)");
+    QTest::newRow("an unknown rule in select")
+        << QByteArray("select = error, swich-conflict\n")
+        << QStringLiteral("1: select: unknown rule 'swich-conflict' (did you mean 'switch-conflict'?)");
 }
 
 void TestCliCheckOptions::configuration_errors()
@@ -236,7 +270,29 @@ void TestCliCheckOptions::configuration_errors()
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QString::fromUtf8(run.err.split('\n').first()),
-             QStringLiteral("velmora-cli: check: ") + config + QStringLiteral(": ") + message);
+             QStringLiteral("velmora-cli: check: ") + config + QLatin1Char(':') + message);
+}
+
+// Every spelling of a boolean that the configuration takes, in any case; the keys in any case too.
+void TestCliCheckOptions::configuration_booleans_data()
+{
+    QTest::addColumn<QByteArray>("strict");
+    QTest::addColumn<int>("status");
+    for (const char* yes : {"true", "Yes", "ON", "1", "\"true\""})
+        QTest::addRow("strict = %s fails on the warnings", yes) << QByteArray(yes) << 1;
+    for (const char* no : {"false", "no", "Off", "0"})
+        QTest::addRow("strict = %s passes them", no) << QByteArray(no) << 0;
+}
+
+void TestCliCheckOptions::configuration_booleans()
+{
+    QFETCH(QByteArray, strict);
+    QFETCH(int, status);
+    const QString config = write(QStringLiteral("booleans/.velmora-check.ini"), "[Check]\nStrict = " + strict + "\n");
+    write(QStringLiteral("booleans/a.plist"), content_of(fixture(QStringLiteral("empty-name"))));
+    const Run run = run_check({QStringLiteral("--config"), config, scratch.filePath(QStringLiteral("booleans"))});
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(run.status, status);
 }
 
 void TestCliCheckOptions::excluded_paths_and_paths_given_twice()
@@ -416,6 +472,26 @@ void TestCliCheckOptions::report_formats()
         return;
     }
     QCOMPARE(out, expected);
+}
+
+// JUnit readers count test cases: a set with three problems that fail the run is one failing case with one
+// failure naming them all, and a set of warnings only (without --strict) passes.
+void TestCliCheckOptions::junit_counts_failing_sets()
+{
+    const Run run = run_check({QStringLiteral("--format"), QStringLiteral("junit"), fixture(QStringLiteral("clean")),
+                               fixture(QStringLiteral("duplicate-id")), fixture(QStringLiteral("name-escapes"))});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.contains("<testsuite name=\"velmora-cli check\" tests=\"3\" failures=\"1\" errors=\"0\""),
+             run.out.constData());
+    QCOMPARE(run.out.count("<failure "), 1);
+    const Run strict = run_check({QStringLiteral("--format"), QStringLiteral("junit"), QStringLiteral("--strict"),
+                                  fixture(QStringLiteral("duplicate-id")), fixture(QStringLiteral("name-escapes"))});
+    QVERIFY2(strict.out.contains("tests=\"2\" failures=\"2\" errors=\"0\""), strict.out.constData());
+    QCOMPARE(strict.out.count("<failure "), 2);
+    QVERIFY2(strict.out.contains(
+                 "<failure type=\"lost-on-save,duplicate-output,unknown-mode\" message=\"3 problems fail the set\">"),
+             strict.out.constData());
+    QCOMPARE(strict.out.count("name-escapes.plist:"), 3); // each problem's line in the one failure
 }
 
 // Every command words Qt's parser messages and its help hint alike.

@@ -59,8 +59,10 @@ const char CHECK_USAGE[] =
     "  -h, --help        show this help\n"
     "\n"
     "Configuration: .velmora-check.ini (INI) in the folder checked or the nearest folder above it sets\n"
-    "select, ignore, strict and exclude for everything below it; --select replaces its select, the other\n"
-    "options add to it.\n"
+    "select, ignore, strict and exclude for everything below it, at the top or in a [check] section;\n"
+    "--select replaces its select, the other options add to it. Anything else in it (another section, an\n"
+    "unknown key or rule, a strict that is not true/false, yes/no, on/off or 1/0) is a usage error naming\n"
+    "its line.\n"
     "\n"
     "Exit status: 0 when nothing fails the run, 1 when an error was found (or a warning, with --strict), 2\n"
     "for a usage error, a path that does not exist or cannot be opened, or a folder without sets (every\n"
@@ -160,6 +162,16 @@ Parsed read_run_options(const QCommandLineParser& parser, Options* options)
     options->report.quiet = parser.isSet(QStringLiteral("quiet"));
     options->report.statistics = parser.isSet(QStringLiteral("statistics"));
     options->paths = parser.positionalArguments();
+    // a rule misspelt here is the command line's fault, whatever a configuration file says
+    for (const char* name : {"select", "ignore"}) {
+        QSet<QString> chosen;
+        QString reason;
+        const QStringList& given = name == QByteArray("select") ? options->select : options->ignore;
+        if (!choose_rules(given, {}, &chosen, &reason)) {
+            print_error(QStringLiteral("check: --%1: ").arg(QLatin1String(name)) + one_line(reason));
+            return Parsed::usage_error;
+        }
+    }
     if (options->paths.isEmpty()) {
         print_error(QStringLiteral("check: no path given"));
         return Parsed::usage_error;
@@ -222,11 +234,8 @@ public:
         }
         QString reason;
         const QStringList select = options.select.isEmpty() ? config.select : options.select;
-        if (!choose_rules(select, config.ignore + options.ignore, &settings->rules, &reason)) {
-            print_error(QStringLiteral("check: ") +
-                        (config.file.isEmpty() ? QString() : config.file + QStringLiteral(": ")) + reason);
-            return false;
-        }
+        // both lists were read without a fault, on the command line and in the file
+        choose_rules(select, config.ignore + options.ignore, &settings->rules, &reason);
         settings->strict = options.strict || config.strict;
         settings->exclude.add(options.exclude);
         if (!config.file.isEmpty()) {

@@ -396,10 +396,10 @@ void TestCliCheckOptions::report_formats_data()
     QTest::newRow("json") << "json" << QByteArray(R"({
   "files": [
     {"path": "duplicate-id.plist", "articulations": 3, "switches": 2, "problems": [
-      {"rule": "duplicate-id", "severity": "error", "articulation": 1, "switch": null, "line": 27, "column": 4, "message": "\"ID\" 1001 is also row 1's: both show the same switch"}
+      {"rule": "duplicate-id", "severity": "error", "map": null, "articulation": 1, "switch": null, "line": 27, "column": 4, "message": "\"ID\" 1001 is also row 1's: both show the same switch"}
     ]},
     {"path": "empty-name.plist", "articulations": 3, "switches": 3, "problems": [
-      {"rule": "empty-name", "severity": "warning", "articulation": 1, "switch": null, "line": 24, "column": 3, "message": "the articulation has no name"}
+      {"rule": "empty-name", "severity": "warning", "map": null, "articulation": 1, "switch": null, "line": 24, "column": 3, "message": "the articulation has no name"}
     ]}
   ],
   "unopened": [

@@ -141,7 +141,7 @@ QByteArray binary_set_with_name(const QString& name)
         offsets.append(data.size());
         data.append(object);
     };
-    add(QByteArray("\x5c") + "Articulations"); // 0
+    add(QByteArray("\x5d") + "Articulations"); // 0: an ASCII text of 13 characters
     add(QByteArray("\x52") + "ID");            // 1
     add(QByteArray("\x10\x01", 2));            // 2: integer 1
     add(QByteArray("\x54") + "Name");          // 3
@@ -532,7 +532,12 @@ void TestCliConvert::refusals_match_the_window()
     const Run run = run_cli({QStringLiteral("convert"), path});
     const ArticulationSetRead read = read_set_document(content);
     if (converts) {
-        QCOMPARE(run.err, QString());
+        // a property list that is no set is converted all the same, and said to be one
+        QCOMPARE(run.err, read.ok() && !holds_articulations(*read.document)
+                              ? QStringLiteral("velmora-cli: ") + path +
+                                    QStringLiteral(": warning: a property list but no articulation set: it has no "
+                                                   "\"Articulations\" array; read as an empty set\n")
+                              : QString());
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.startsWith(HEAD));
     } else if (!read.ok()) {

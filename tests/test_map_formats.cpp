@@ -323,27 +323,27 @@ void TestMapFormats::reports_what_the_target_cannot_hold_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plist") << "plist" << QStringList{"colour dropped (1 articulation)"};
+    QTest::newRow("plist") << "plist" << QStringList{"row 1 \"Legato\": colour dropped"};
     QTest::newRow("expressionmap")
         << "expressionmap"
         << QStringList{"row 1 \"Legato\": output events on different channels, the target sends all on channel 2",
                        "row 2 \"Aftertouch\": status \"Weird\" has no counterpart, dropped",
-                       "articulation number dropped (1 articulation)", "colour dropped (1 articulation)"};
+                       "row 1 \"Legato\": articulation number dropped", "row 1 \"Legato\": colour dropped"};
     QTest::newRow("keyswitch") << "keyswitch"
                                << QStringList{"row 1 \"Legato\": output channel dropped",
                                               "row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
                                               "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
-                                              "articulation number dropped (1 articulation)",
-                                              "colour dropped (1 articulation)"};
+                                              "row 1 \"Legato\": articulation number dropped",
+                                              "row 1 \"Legato\": colour dropped"};
     QTest::newRow("csv") << "csv"
                          << QStringList{"the map's name \"Lossy\" is not kept: a table holds none",
                                         "row 1 \"Legato\": 2 output events, the target keeps 1",
                                         "row 2 \"Aftertouch\": 2 output events, the target keeps 1",
-                                        "colour dropped (1 articulation)"};
+                                        "row 1 \"Legato\": colour dropped"};
     QTest::newRow("reabank") << "reabank"
                              << QStringList{"row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
                                             "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
-                                            "colour dropped (1 articulation)"};
+                                            "row 1 \"Legato\": colour dropped"};
 }
 
 void TestMapFormats::reports_what_the_target_cannot_hold()
@@ -385,7 +385,7 @@ void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()
     map.articulations[1].number = 1;
     const WriteOutcome repeated = write_as("reabank", map);
     QCOMPARE(repeated.losses, (QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's",
-                                           "input trigger dropped (1 articulation)"}));
+                                           "row 1 \" Legato \": input trigger dropped"}));
     // a set keeps it too, with the same line
     QCOMPARE(write_as("plist", map).losses, QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's"});
     QVERIFY(write_as("plist", map)

@@ -44,15 +44,16 @@ QString summary_line(const ReportCounts& counts)
 
 QString place_prefix(const Finding& finding)
 {
+    const QString map = finding.map_label.isEmpty() ? QString() : finding.map_label + QLatin1String(": ");
     if (finding.articulation >= 0) {
         QString name = finding.row_name;
         name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        return QStringLiteral("row ") + QString::number(finding.articulation + 1) + QLatin1String(" \"") + name +
+        return map + QStringLiteral("row ") + QString::number(finding.articulation + 1) + QLatin1String(" \"") + name +
                QLatin1String("\": ");
     }
     if (finding.switch_index >= 0)
-        return QStringLiteral("switch ") + QString::number(finding.switch_index + 1) + QLatin1String(": ");
-    return QString();
+        return map + QStringLiteral("switch ") + QString::number(finding.switch_index + 1) + QLatin1String(": ");
+    return map;
 }
 
 } // namespace velmora::cli

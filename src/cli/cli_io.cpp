@@ -175,6 +175,21 @@ std::optional<QByteArray> read_input(const QString& path)
     return content;
 }
 
+std::optional<QByteArray> read_standard_input(QString* reason)
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        *reason = input.errorString();
+        return std::nullopt;
+    }
+    QByteArray content = input.read(MAX_INPUT_BYTES + 1);
+    if (content.size() > MAX_INPUT_BYTES) {
+        *reason = QStringLiteral("the input is larger than any articulation set");
+        return std::nullopt;
+    }
+    return content;
+}
+
 bool write_output(const QString& path, const QByteArray& bytes, QString* reason)
 {
     if (path.isEmpty() || path == QLatin1String("-"))

@@ -189,8 +189,8 @@ ReadOutcome read_reabank(const QByteArray& content)
         MapArticulation articulation;
         articulation.number = number(match.captured(1));
         articulation.name = match.captured(2);
-        const QString where =
-            map.name + QStringLiteral(": ") + row_label(static_cast<int>(map.articulations.size()), articulation.name);
+        const QString where = map_label(static_cast<int>(banks.size()) - 1, map.name) + QStringLiteral(": ") +
+                              row_label(static_cast<int>(map.articulations.size()), articulation.name);
         articulation.colour = pending.value(QStringLiteral("c"));
         articulation.symbol = pending.value(QStringLiteral("i"));
         articulation.group = pending.value(QStringLiteral("g"));
@@ -219,14 +219,14 @@ ReadOutcome read_reabank(const QByteArray& content)
             continue;
         const auto source = by_name.constFind(bank.clone);
         if (source == by_name.constEnd()) {
-            outcome.warnings.append(QStringLiteral("bank \"%1\": the bank it clones, \"%2\", is not in the file")
-                                        .arg(bank.map.name, bank.clone));
+            outcome.warnings.append(QStringLiteral("bank %1: the bank it clones, %2, is not in the file")
+                                        .arg(quoted_name(bank.map.name), quoted_name(bank.clone)));
             continue;
         }
         if (!bank.map.articulations.empty())
             outcome.warnings.append(
-                QStringLiteral("bank \"%1\" clones \"%2\" and lists articulations of its own: the cloned ones are kept")
-                    .arg(bank.map.name, bank.clone));
+                QStringLiteral("bank %1 clones %2 and lists articulations of its own: the cloned ones are kept")
+                    .arg(quoted_name(bank.map.name), quoted_name(bank.clone)));
         bank.map.articulations = banks[*source].map.articulations;
     }
     for (Bank& bank : banks)
@@ -267,6 +267,7 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
+        losses.at_row(row, articulation.name);
         if (!numbers[i]) {
             outcome.refusal =
                 row_label(row, articulation.name) +

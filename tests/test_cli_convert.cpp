@@ -366,7 +366,10 @@ void TestCliConvert::export_format_from_output_data()
     QTest::newRow(".JSON") << QStringList{"-o", "@/table.JSON"} << QByteArray("{\n  \"columns\": [");
     QTest::newRow(".md") << QStringList{"-o", "@/table.md"} << QByteArray("| Art ID | Art Name |");
     QTest::newRow(".tsv") << QStringList{"-o", "@/table.tsv"} << QByteArray("Art ID\tArt Name\t");
-    QTest::newRow("an unknown extension: csv") << QStringList{"-o", "@/table.txt"} << QByteArray("Art ID,Art Name,");
+    // an extension no format has is refused (test_cli_output); a name without one is CSV
+    QTest::newRow("no extension: csv") << QStringList{"-o", "@/table"} << QByteArray("Art ID,Art Name,");
+    QTest::newRow("--format names what the extension does not")
+        << QStringList{"--format", "csv", "-o", "@/table.txt"} << QByteArray("Art ID,Art Name,");
     QTest::newRow("--format wins, in any case")
         << QStringList{"--format", "Markdown", "-o", "@/table.csv"} << QByteArray("| Art ID | Art Name |");
 }

@@ -100,6 +100,8 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
                                                        : QStringLiteral("give one input file");
     if (fault.isEmpty())
         fault = read_input_options(parser, &options.input);
+    if (fault.isEmpty())
+        fault = output_fault(parser);
     if (fault.isEmpty() && parser.isSet(to) && !formats::format_named(parser.value(to)))
         fault = QStringLiteral("unknown format '%1' (%2)").arg(one_line(parser.value(to)), formats::format_names());
     if (!fault.isEmpty()) {
@@ -281,13 +283,14 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
         return EXIT_FOUND;
     }
     if (folder && !QDir().mkpath(options.output)) {
-        print_error(options.output + QStringLiteral(": cannot create the folder"));
+        print_error(shown_argument(options.output) + QStringLiteral(": cannot create the folder"));
         return EXIT_USAGE;
     }
     for (const auto& [path, bytes] : files) {
         QString reason;
         if (!write_output(folder ? path : options.output, bytes, &reason)) {
-            print_error((to_stdout ? QStringLiteral("standard output") : path) + QStringLiteral(": ") + reason);
+            print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(path)) + QStringLiteral(": ") +
+                        reason);
             return EXIT_USAGE;
         }
     }
@@ -314,7 +317,8 @@ int run_set_convert(const ConvertOptions& options, const MapInput& input)
     }
     QString reason;
     if (!write_output(options.output, *bytes, &reason)) {
-        print_error((to_stdout ? QStringLiteral("standard output") : options.output) + QStringLiteral(": ") + reason);
+        print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(options.output)) +
+                    QStringLiteral(": ") + reason);
         return EXIT_USAGE;
     }
     return EXIT_DONE;

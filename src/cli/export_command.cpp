@@ -77,13 +77,14 @@ std::optional<Format> format_named(const QString& name)
     return std::nullopt;
 }
 
-// The format OUT's extension names, csv when it names none (or OUT is standard output).
-Format format_of_output(const QString& output)
+// The format OUT's extension names: csv when it has none (or OUT is standard output), nullopt for an extension
+// no format has.
+std::optional<Format> format_of_output(const QString& output)
 {
     const int dot = output.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || output.indexOf(QLatin1Char('/'), dot) >= 0)
         return Format::csv;
-    return format_named(output.mid(dot + 1)).value_or(Format::csv);
+    return format_named(output.mid(dot + 1));
 }
 
 // Reads the command line; gives nullopt with `status` set when the command is done (help) or wrong.
@@ -113,8 +114,12 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
                                                        : QStringLiteral("give one input file");
     if (fault.isEmpty())
         fault = read_input_options(parser, &input);
-    if (fault.isEmpty() && !parser.isSet(format))
-        chosen = format_of_output(parser.value(output));
+    if (fault.isEmpty())
+        fault = output_fault(parser);
+    if (fault.isEmpty() && !parser.isSet(format) && !(chosen = format_of_output(parser.value(output))))
+        fault = QStringLiteral("cannot tell the format of '%1' from its extension: name it .csv, .tsv, .json or .md, "
+                               "or give --format")
+                    .arg(shown_argument(parser.value(output)));
     if (fault.isEmpty() && (parser.isSet(bom) || parser.isSet(safe)) && *chosen != Format::csv &&
         *chosen != Format::tsv)
         fault = QStringLiteral("--bom and --safe apply to csv and tsv only");
@@ -169,7 +174,8 @@ int run_export(const QStringList& arguments)
     QString reason;
     if (!write_output(options->output, exported_text(shown_rows(*read.document), *options), &reason)) {
         const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");
-        print_error((to_stdout ? QStringLiteral("standard output") : options->output) + QStringLiteral(": ") + reason);
+        print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(options->output)) +
+                    QStringLiteral(": ") + reason);
         return EXIT_USAGE;
     }
     return EXIT_DONE;

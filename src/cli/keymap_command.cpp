@@ -97,7 +97,14 @@ std::optional<QByteArray> png_from_svg(const QByteArray& svg, QString* reason)
         *reason = QStringLiteral("rsvg-convert failed: ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
         return std::nullopt;
     }
-    return process.readAllStandardOutput();
+    QByteArray png = process.readAllStandardOutput();
+    // a renderer that says it succeeded but gave no picture has failed: the old file stays
+    if (!png.startsWith("\x89PNG\r\n\x1a\n")) {
+        *reason =
+            png.isEmpty() ? QStringLiteral("rsvg-convert wrote nothing") : QStringLiteral("rsvg-convert wrote no PNG");
+        return std::nullopt;
+    }
+    return png;
 }
 
 struct KeymapRequest {
@@ -141,6 +148,11 @@ std::optional<KeymapRequest> parse_request(const QStringList& arguments, int* ex
         usage_error(input_fault);
         return std::nullopt;
     }
+    const QString output_error = output_fault(parser);
+    if (!output_error.isEmpty()) {
+        usage_error(output_error);
+        return std::nullopt;
+    }
     request.output = parser.value(output);
     const QString range_name = parser.value(range).toLower();
     if (range_name != QLatin1String("used") && range_name != QLatin1String("all")) {
@@ -158,7 +170,7 @@ std::optional<KeymapRequest> parse_request(const QStringList& arguments, int* ex
                         ? QStringLiteral("--format takes svg, html or png, not '%1'").arg(format_name)
                         : QStringLiteral("cannot tell the form of '%1' from its extension: name it .svg, .html or "
                                          ".png, or give --format")
-                              .arg(request.output));
+                              .arg(shown_argument(request.output)));
         return std::nullopt;
     }
     request.format = *chosen;
@@ -199,8 +211,8 @@ int run_keymap(const QStringList& arguments)
             bytes = png_from_svg(*bytes, &reason);
     }
     if (!bytes || !write_output(request->output, *bytes, &reason)) {
-        print_error(
-            QStringLiteral("%1: %2").arg(request->output.isEmpty() ? QStringLiteral("-") : request->output, reason));
+        print_error((request->output.isEmpty() ? QStringLiteral("-") : shown_argument(request->output)) +
+                    QStringLiteral(": ") + reason);
         return EXIT_USAGE;
     }
     return EXIT_DONE;

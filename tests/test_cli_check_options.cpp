@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +100,8 @@ private slots:
     void unreadable_xml_names_its_fault_data();
     void unreadable_xml_names_its_fault();
     void json_document_says_so();
+    void places_hold_in_every_shape_of_xml_data();
+    void places_hold_in_every_shape_of_xml();
 
 private:
     QTemporaryDir scratch;
@@ -702,6 +705,70 @@ void TestCliCheckOptions::json_document_says_so()
     QVERIFY2(run.out.contains(": error: Failed to load file: Invalid file (a JSON document, not a property list) "
                               "[unreadable]\n"),
              run.out.constData());
+}
+
+// The places of problems are read byte by byte where the XML is plain and by Qt's stream reader otherwise: in
+// every shape the same elements are named, lines counted as the file's and columns in UTF-16 units.
+void TestCliCheckOptions::places_hold_in_every_shape_of_xml_data()
+{
+    QTest::addColumn<QString>("shape");
+    for (const char* shape : {"CRLF line ends", "a comment and an instruction", "a byte-order mark",
+                              "one line after wide characters", "CDATA in a text", "a reference in a key"})
+        QTest::newRow(shape) << QString::fromLatin1(shape);
+}
+
+void TestCliCheckOptions::places_hold_in_every_shape_of_xml()
+{
+    QFETCH(QString, shape);
+    // the text from a problem's place on, without white space
+    const auto placed = [](const QByteArray& content, const QJsonObject& problem) {
+        const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+        const int line = problem.value(QStringLiteral("line")).toInt();
+        const int column = problem.value(QStringLiteral("column")).toInt();
+        if (line < 1 || line > lines.size())
+            return QString();
+        QString rest = lines.mid(line - 1).join(QString()).mid(column - 1);
+        rest.remove(QRegularExpression(QStringLiteral("\\s")));
+        return rest.left(30);
+    };
+    const auto problems = [](const QString& path) {
+        const Run run = run_check({QStringLiteral("--format"), QStringLiteral("json"), path});
+        return QJsonDocument::fromJson(run.out)
+            .object()
+            .value(QStringLiteral("files"))
+            .toArray()
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("problems"))
+            .toArray();
+    };
+    for (const char* name : {"name-escapes", "out-of-range-value", "out-of-range-controller", "duplicate-id"}) {
+        const QByteArray plain = content_of(fixture(QString::fromLatin1(name)));
+        QByteArray changed = plain;
+        if (shape == QLatin1String("CRLF line ends"))
+            changed.replace("\n", "\r\n");
+        else if (shape == QLatin1String("a comment and an instruction"))
+            changed.replace("<plist version",
+                            "<!-- a comment\nover <dict> two lines -->\n<?editor hint?>\n<plist version");
+        else if (shape == QLatin1String("a byte-order mark"))
+            changed.prepend("\xEF\xBB\xBF");
+        else if (shape == QLatin1String("one line after wide characters"))
+            changed = changed.replace("\n", "").replace("\t", "").replace(
+                "<plist version", "<!-- \xc3\xa9\xf0\x9d\x84\x9e --><plist version");
+        else if (shape == QLatin1String("CDATA in a text"))
+            changed.replace("<string>Note On</string>", "<string><![CDATA[Note On]]></string>");
+        else
+            changed.replace("<key>Name</key>", "<key>&#78;ame</key>");
+        const QJsonArray expected = problems(fixture(QString::fromLatin1(name)));
+        const QJsonArray found = problems(write(QStringLiteral("shapes/") + QLatin1String(name) + ".plist", changed));
+        QCOMPARE(found.size(), expected.size());
+        for (int k = 0; k < found.size(); ++k) {
+            const QString at = placed(changed, found.at(k).toObject());
+            QCOMPARE(at, placed(plain, expected.at(k).toObject()));
+            QVERIFY2(at.startsWith(QLatin1String("<dict>")) || at.startsWith(QLatin1String("<key>")),
+                     qPrintable(QLatin1String(name) + QLatin1String(": ") + at));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliCheckOptions)

@@ -187,6 +187,9 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
     QTest::newRow("as saved from another format") << QStringList{"horns.expressionmap", "--as-saved", "-o", "out.plist"}
                                                   << 0 << QByteArray("<key>Name</key>\n\t<string>out.plist</string>")
                                                   << QStringList{"row 1 \"Sustain\": colour dropped\n"};
+    QTest::newRow("format names in any case")
+        << QStringList{"lib.reabank", "--map", "3", "--to", "ARTMAP", "-o", "out.txt"} << 0
+        << QByteArray("\"ArticulationMaps\"") << QStringList{};
     QTest::newRow("unknown format") << QStringList{"horns.expressionmap", "--to", "midi"} << 2 << QByteArray()
                                     << QStringList{"unknown format 'midi'"};
     QTest::newRow("unknown extension") << QStringList{"horns.expressionmap", "-o", "out.xyz"} << 2 << QByteArray()
@@ -266,6 +269,12 @@ void TestCliMapFormats::other_commands_read_every_format()
                                 QStringLiteral("-o"), dir.filePath(QStringLiteral("k.svg"))});
     QCOMPARE(keymap.status, 0);
     QVERIFY(read_all(dir.filePath(QStringLiteral("k.svg"))).contains("Sustain"));
+    // option values in any case
+    const Run all =
+        run_cli({QStringLiteral("keymap"), file(QStringLiteral("k.expressionmap"), EXPRESSION_MAP),
+                 QStringLiteral("--range"), QStringLiteral("ALL"), QStringLiteral("--format"), QStringLiteral("HTML")});
+    QCOMPARE(all.status, 0);
+    QVERIFY(all.out.startsWith("<!DOCTYPE html>") && all.out.contains(">G8<"));
     const Run refused = run_cli({QStringLiteral("export"), file(QStringLiteral("bad.keyswitch"), "<nope/>")});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(QLatin1String("not <Music.KeySwitchList>")), qPrintable(refused.err));

@@ -108,6 +108,11 @@ bool check_content(const QByteArray& content, const formats::MapFormat& format, 
     bool no_map = false;
     const std::optional<std::vector<int>> chosen =
         read.ok() ? formats::chosen_maps(read.maps, choice, true, &fault, &no_map) : std::nullopt;
+    if (!read.ok() && formats::is_set_format(format)) {
+        // a set the editor refuses is reported in the words of its box, wherever it stands
+        check_set_file(content, rules, file);
+        return true;
+    }
     if (!read.ok() || no_map) {
         if (rules.contains(QStringLiteral("unreadable")))
             file.findings.push_back(unreadable(read.ok() ? fault : read.refusal));

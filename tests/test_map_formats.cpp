@@ -137,6 +137,7 @@ private slots:
     void reports_what_the_target_cannot_hold_data();
     void reports_what_the_target_cannot_hold();
     void program_numbers_outside_midi_fail_unless_renumbered();
+    void a_loss_of_one_row_names_it();
     void writers_follow_the_host_layouts();
     void refuses_hostile_input_data();
     void refuses_hostile_input();
@@ -368,6 +369,25 @@ void TestMapFormats::reports_what_the_target_cannot_hold()
     const WriteOutcome written = write_as(qPrintable(format), map, format == QLatin1String("reabank"));
     QVERIFY2(written.ok(), qPrintable(written.refusal));
     QCOMPARE(written.losses, expected);
+}
+
+// A loss that one row has names that row, its name's quotes and backslashes escaped; one that several rows have
+// is counted. Maps are named the same way.
+void TestMapFormats::a_loss_of_one_row_names_it()
+{
+    ArticulationMap map;
+    map.name = QStringLiteral("Lossy");
+    MapArticulation quoted;
+    quoted.name = QStringLiteral("Say \"hi\" \\ there");
+    quoted.colour = QStringLiteral("red");
+    quoted.symbol = QStringLiteral("1");
+    MapArticulation plain;
+    plain.name = QStringLiteral("Plain");
+    plain.symbol = QStringLiteral("2");
+    map.articulations = {quoted, plain};
+    QCOMPARE(write_as("keyswitch", map).losses,
+             (QStringList{"row 1 \"Say \\\"hi\\\" \\\\ there\": colour dropped", "symbol dropped (2 articulations)"}));
+    QCOMPARE(map_label(1, QStringLiteral("B \"q\"")), QStringLiteral("map 2 \"B \\\"q\\\"\""));
 }
 
 void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()

@@ -37,6 +37,8 @@ fi
 scripts/install-deps.sh xvfb jwm xdotool wmctrl x11-apps x11-utils fonts-dejavu-core desktop-file-utils appstream
 # the keyboard maps rendered to images: rsvg-convert for SVG and PNG, headless chromium for the HTML page
 scripts/install-deps.sh librsvg2-bin chromium
+# the pre-commit hooks are run by the framework itself in a throwaway repository
+scripts/install-deps.sh pre-commit git
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
 # unformatted code fails the run before anything is built
 cmake --build build-test --target format-check

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +79,9 @@ private slots:
     void configuration_file();
     void configuration_errors_data();
     void configuration_errors();
+    void configuration_booleans_data();
+    void configuration_booleans();
+    void junit_counts_failing_sets();
     void excluded_paths_and_paths_given_twice();
     void empty_folder_is_a_usage_error();
     void standard_input();
@@ -96,6 +100,8 @@ private slots:
     void unreadable_xml_names_its_fault_data();
     void unreadable_xml_names_its_fault();
     void json_document_says_so();
+    void places_hold_in_every_shape_of_xml_data();
+    void places_hold_in_every_shape_of_xml();
 
 private:
     QTemporaryDir scratch;
@@ -154,14 +160,22 @@ void TestCliCheckOptions::rules_chosen()
     QCOMPARE(run.status, status);
 }
 
+// A rule misspelt on the command line is the command line's fault, even where a configuration file applies.
 void TestCliCheckOptions::unknown_rule_is_a_usage_error()
 {
-    const Run run =
-        run_check({QStringLiteral("--ignore"), QStringLiteral("duplicat-output"), fixture(QStringLiteral("clean"))});
+    const QString folder = scratch.filePath(QStringLiteral("blame"));
+    write(QStringLiteral("blame/a.plist"), content_of(fixture(QStringLiteral("clean"))));
+    write(QStringLiteral("blame/.velmora-check.ini"), "[check]\nignore = empty-name\n");
+    Run run = run_check({QStringLiteral("--ignore"), QStringLiteral("duplicat-output"), folder});
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
-    QCOMPARE(run.err, QByteArray("velmora-cli: check: unknown rule 'duplicat-output' (did you mean "
+    QCOMPARE(run.err, QByteArray("velmora-cli: check: --ignore: unknown rule 'duplicat-output' (did you mean "
                                  "'duplicate-output'?)\nRun 'velmora-cli check --help' for its options.\n"));
+    run = run_check({QStringLiteral("--select"), QStringLiteral("error,swich-conflict"), folder});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("velmora-cli: check: --select: unknown rule 'swich-conflict' (did you mean "
+                                "'switch-conflict'?)\n"),
+             run.err.constData());
 }
 
 void TestCliCheckOptions::list_and_explain_rules()
@@ -214,16 +228,39 @@ void TestCliCheckOptions::configuration_file()
     QCOMPARE(run.status, 0);
 }
 
+// Each way a configuration can be wrong is a usage error naming the file and the line: a check never runs with
+// less than the file asked for.
 void TestCliCheckOptions::configuration_errors_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QTest::newRow("an unknown key") << QByteArray("[check]\nselekt = error\n")
-                                    << QStringLiteral("unknown key 'selekt' (select, ignore, strict or exclude)");
-    QTest::newRow("an unknown rule") << QByteArray("ignore = empty-nam\n")
-                                     << QStringLiteral("unknown rule 'empty-nam' (did you mean 'empty-name'?)");
+                                    << QStringLiteral("2: unknown key 'selekt' (did you mean 'select'?)");
+    QTest::newRow("an unknown key far from any")
+        << QByteArray("; rules\n\ncolour = red\n")
+        << QStringLiteral("3: unknown key 'colour' (select, ignore, strict or exclude)");
+    // the fault that turned strict checking off in silence: the keys of a misspelt section were never read
+    QTest::newRow("a misspelt section") << QByteArray("[chekc]\nstrict = true\n")
+                                        << QStringLiteral("1: unknown section '[chekc]' (did you mean '[check]'?)");
+    QTest::newRow("a second section") << QByteArray("[check]\nstrict = true\n[lint]\nstrict = false\n")
+                                      << QStringLiteral("3: unknown section '[lint]' (the keys stand in [check])");
+    QTest::newRow("a section without its bracket")
+        << QByteArray("[check\nstrict = true\n") << QStringLiteral("1: '[check' is no section: it lacks its ']'");
+    QTest::newRow("a line that is no setting")
+        << QByteArray("[check]\nstrict\n") << QStringLiteral("2: 'strict' is neither a section nor 'key = value'");
+    QTest::newRow("a key given twice") << QByteArray("strict = true\nstrict = false\n")
+                                       << QStringLiteral("2: 'strict' is given twice");
     QTest::newRow("strict that is no boolean")
-        << QByteArray("strict = sometimes\n") << QStringLiteral("strict is 'sometimes' (true or false)");
+        << QByteArray("strict = sometimes\n")
+        << QStringLiteral("1: strict is 'sometimes' (true, false, yes, no, on, off, 1 or 0)");
+    QTest::newRow("strict without a value")
+        << QByteArray("strict =\n") << QStringLiteral("1: strict is '' (true, false, yes, no, on, off, 1 or 0)");
+    QTest::newRow("an unknown rule in ignore")
+        << QByteArray("[check]\r\n\r\nignore = empty-nam\r\n")
+        << QStringLiteral("3: ignore: unknown rule 'empty-nam' (did you mean 'empty-name'?)");
+    QTest::newRow("an unknown rule in select")
+        << QByteArray("select = error, swich-conflict\n")
+        << QStringLiteral("1: select: unknown rule 'swich-conflict' (did you mean 'switch-conflict'?)");
 }
 
 void TestCliCheckOptions::configuration_errors()
@@ -236,7 +273,29 @@ void TestCliCheckOptions::configuration_errors()
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QString::fromUtf8(run.err.split('\n').first()),
-             QStringLiteral("velmora-cli: check: ") + config + QStringLiteral(": ") + message);
+             QStringLiteral("velmora-cli: check: ") + config + QLatin1Char(':') + message);
+}
+
+// Every spelling of a boolean that the configuration takes, in any case; the keys in any case too.
+void TestCliCheckOptions::configuration_booleans_data()
+{
+    QTest::addColumn<QByteArray>("strict");
+    QTest::addColumn<int>("status");
+    for (const char* yes : {"true", "Yes", "ON", "1", "\"true\""})
+        QTest::addRow("strict = %s fails on the warnings", yes) << QByteArray(yes) << 1;
+    for (const char* no : {"false", "no", "Off", "0"})
+        QTest::addRow("strict = %s passes them", no) << QByteArray(no) << 0;
+}
+
+void TestCliCheckOptions::configuration_booleans()
+{
+    QFETCH(QByteArray, strict);
+    QFETCH(int, status);
+    const QString config = write(QStringLiteral("booleans/.velmora-check.ini"), "[Check]\nStrict = " + strict + "\n");
+    write(QStringLiteral("booleans/a.plist"), content_of(fixture(QStringLiteral("empty-name"))));
+    const Run run = run_check({QStringLiteral("--config"), config, scratch.filePath(QStringLiteral("booleans"))});
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(run.status, status);
 }
 
 void TestCliCheckOptions::excluded_paths_and_paths_given_twice()
@@ -340,10 +399,10 @@ void TestCliCheckOptions::report_formats_data()
     QTest::newRow("json") << "json" << QByteArray(R"({
   "files": [
     {"path": "duplicate-id.plist", "articulations": 3, "switches": 2, "problems": [
-      {"rule": "duplicate-id", "severity": "error", "articulation": 1, "switch": null, "line": 27, "column": 4, "message": "\"ID\" 1001 is also row 1's: both show the same switch"}
+      {"rule": "duplicate-id", "severity": "error", "map": null, "articulation": 1, "switch": null, "line": 27, "column": 4, "message": "\"ID\" 1001 is also row 1's: both show the same switch"}
     ]},
     {"path": "empty-name.plist", "articulations": 3, "switches": 3, "problems": [
-      {"rule": "empty-name", "severity": "warning", "articulation": 1, "switch": null, "line": 24, "column": 3, "message": "the articulation has no name"}
+      {"rule": "empty-name", "severity": "warning", "map": null, "articulation": 1, "switch": null, "line": 24, "column": 3, "message": "the articulation has no name"}
     ]}
   ],
   "unopened": [
@@ -416,6 +475,26 @@ void TestCliCheckOptions::report_formats()
         return;
     }
     QCOMPARE(out, expected);
+}
+
+// JUnit readers count test cases: a set with three problems that fail the run is one failing case with one
+// failure naming them all, and a set of warnings only (without --strict) passes.
+void TestCliCheckOptions::junit_counts_failing_sets()
+{
+    const Run run = run_check({QStringLiteral("--format"), QStringLiteral("junit"), fixture(QStringLiteral("clean")),
+                               fixture(QStringLiteral("duplicate-id")), fixture(QStringLiteral("name-escapes"))});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.contains("<testsuite name=\"velmora-cli check\" tests=\"3\" failures=\"1\" errors=\"0\""),
+             run.out.constData());
+    QCOMPARE(run.out.count("<failure "), 1);
+    const Run strict = run_check({QStringLiteral("--format"), QStringLiteral("junit"), QStringLiteral("--strict"),
+                                  fixture(QStringLiteral("duplicate-id")), fixture(QStringLiteral("name-escapes"))});
+    QVERIFY2(strict.out.contains("tests=\"2\" failures=\"2\" errors=\"0\""), strict.out.constData());
+    QCOMPARE(strict.out.count("<failure "), 2);
+    QVERIFY2(strict.out.contains(
+                 "<failure type=\"lost-on-save,duplicate-output,unknown-mode\" message=\"3 problems fail the set\">"),
+             strict.out.constData());
+    QCOMPARE(strict.out.count("name-escapes.plist:"), 3); // each problem's line in the one failure
 }
 
 // Every command words Qt's parser messages and its help hint alike.
@@ -626,6 +705,70 @@ void TestCliCheckOptions::json_document_says_so()
     QVERIFY2(run.out.contains(": error: Failed to load file: Invalid file (a JSON document, not a property list) "
                               "[unreadable]\n"),
              run.out.constData());
+}
+
+// The places of problems are read byte by byte where the XML is plain and by Qt's stream reader otherwise: in
+// every shape the same elements are named, lines counted as the file's and columns in UTF-16 units.
+void TestCliCheckOptions::places_hold_in_every_shape_of_xml_data()
+{
+    QTest::addColumn<QString>("shape");
+    for (const char* shape : {"CRLF line ends", "a comment and an instruction", "a byte-order mark",
+                              "one line after wide characters", "CDATA in a text", "a reference in a key"})
+        QTest::newRow(shape) << QString::fromLatin1(shape);
+}
+
+void TestCliCheckOptions::places_hold_in_every_shape_of_xml()
+{
+    QFETCH(QString, shape);
+    // the text from a problem's place on, without white space
+    const auto placed = [](const QByteArray& content, const QJsonObject& problem) {
+        const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+        const int line = problem.value(QStringLiteral("line")).toInt();
+        const int column = problem.value(QStringLiteral("column")).toInt();
+        if (line < 1 || line > lines.size())
+            return QString();
+        QString rest = lines.mid(line - 1).join(QString()).mid(column - 1);
+        rest.remove(QRegularExpression(QStringLiteral("\\s")));
+        return rest.left(30);
+    };
+    const auto problems = [](const QString& path) {
+        const Run run = run_check({QStringLiteral("--format"), QStringLiteral("json"), path});
+        return QJsonDocument::fromJson(run.out)
+            .object()
+            .value(QStringLiteral("files"))
+            .toArray()
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("problems"))
+            .toArray();
+    };
+    for (const char* name : {"name-escapes", "out-of-range-value", "out-of-range-controller", "duplicate-id"}) {
+        const QByteArray plain = content_of(fixture(QString::fromLatin1(name)));
+        QByteArray changed = plain;
+        if (shape == QLatin1String("CRLF line ends"))
+            changed.replace("\n", "\r\n");
+        else if (shape == QLatin1String("a comment and an instruction"))
+            changed.replace("<plist version",
+                            "<!-- a comment\nover <dict> two lines -->\n<?editor hint?>\n<plist version");
+        else if (shape == QLatin1String("a byte-order mark"))
+            changed.prepend("\xEF\xBB\xBF");
+        else if (shape == QLatin1String("one line after wide characters"))
+            changed = changed.replace("\n", "").replace("\t", "").replace(
+                "<plist version", "<!-- \xc3\xa9\xf0\x9d\x84\x9e --><plist version");
+        else if (shape == QLatin1String("CDATA in a text"))
+            changed.replace("<string>Note On</string>", "<string><![CDATA[Note On]]></string>");
+        else
+            changed.replace("<key>Name</key>", "<key>&#78;ame</key>");
+        const QJsonArray expected = problems(fixture(QString::fromLatin1(name)));
+        const QJsonArray found = problems(write(QStringLiteral("shapes/") + QLatin1String(name) + ".plist", changed));
+        QCOMPARE(found.size(), expected.size());
+        for (int k = 0; k < found.size(); ++k) {
+            const QString at = placed(changed, found.at(k).toObject());
+            QCOMPARE(at, placed(plain, expected.at(k).toObject()));
+            QVERIFY2(at.startsWith(QLatin1String("<dict>")) || at.startsWith(QLatin1String("<key>")),
+                     qPrintable(QLatin1String(name) + QLatin1String(": ") + at));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliCheckOptions)

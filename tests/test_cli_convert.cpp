@@ -141,7 +141,7 @@ QByteArray binary_set_with_name(const QString& name)
         offsets.append(data.size());
         data.append(object);
     };
-    add(QByteArray("\x5c") + "Articulations"); // 0
+    add(QByteArray("\x5d") + "Articulations"); // 0: an ASCII text of 13 characters
     add(QByteArray("\x52") + "ID");            // 1
     add(QByteArray("\x10\x01", 2));            // 2: integer 1
     add(QByteArray("\x54") + "Name");          // 3
@@ -366,7 +366,10 @@ void TestCliConvert::export_format_from_output_data()
     QTest::newRow(".JSON") << QStringList{"-o", "@/table.JSON"} << QByteArray("{\n  \"columns\": [");
     QTest::newRow(".md") << QStringList{"-o", "@/table.md"} << QByteArray("| Art ID | Art Name |");
     QTest::newRow(".tsv") << QStringList{"-o", "@/table.tsv"} << QByteArray("Art ID\tArt Name\t");
-    QTest::newRow("an unknown extension: csv") << QStringList{"-o", "@/table.txt"} << QByteArray("Art ID,Art Name,");
+    // an extension no format has is refused (test_cli_output); a name without one is CSV
+    QTest::newRow("no extension: csv") << QStringList{"-o", "@/table"} << QByteArray("Art ID,Art Name,");
+    QTest::newRow("--format names what the extension does not")
+        << QStringList{"--format", "csv", "-o", "@/table.txt"} << QByteArray("Art ID,Art Name,");
     QTest::newRow("--format wins, in any case")
         << QStringList{"--format", "Markdown", "-o", "@/table.csv"} << QByteArray("| Art ID | Art Name |");
 }
@@ -532,7 +535,12 @@ void TestCliConvert::refusals_match_the_window()
     const Run run = run_cli({QStringLiteral("convert"), path});
     const ArticulationSetRead read = read_set_document(content);
     if (converts) {
-        QCOMPARE(run.err, QString());
+        // a property list that is no set is converted all the same, and said to be one
+        QCOMPARE(run.err, read.ok() && !holds_articulations(*read.document)
+                              ? QStringLiteral("velmora-cli: ") + path +
+                                    QStringLiteral(": warning: a property list but no articulation set: it has no "
+                                                   "\"Articulations\" array; read as an empty set\n")
+                              : QString());
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.startsWith(HEAD));
     } else if (!read.ok()) {

@@ -55,6 +55,42 @@ const QByteArray EXPRESSION_MAP =
     "name=\"name\"><string name=\"s\" value=\"Sustain\" wide=\"true\"/></member></obj></list></member>"
     "</InstrumentMap>\n";
 
+// A small XML set of one articulation.
+const QByteArray SET =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Articulations</key>"
+    "<array><dict><key>ID</key><integer>1</integer><key>Name</key><string>Legato</string>"
+    "</dict></array><key>Name</key><string>One</string></dict></plist>\n";
+
+// An application's property list: a dictionary without "Articulations".
+const QByteArray INFO_PLIST = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>CFBundleName</key><string>Tool</string></dict></plist>\n";
+
+// Two folders; the second, whose name holds quotes, has a third switch on the first one's key.
+const QByteArray FOLDERS =
+    "<Music.KeySwitchList name=\"Lib\"><Attributes folder=\"1\" name=\"A\"><Attributes name=\"x\" id=\"0\" "
+    "pitch=\"30\" activation=\"note0.100\"/></Attributes><Attributes folder=\"1\" name=\"B &quot;q&quot;\">"
+    "<Attributes name=\"p\" id=\"0\" pitch=\"40\" activation=\"note1.100\"/><Attributes name=\"q\" id=\"1\" "
+    "pitch=\"41\" activation=\"note2.100\"/><Attributes name=\"r\" id=\"2\" pitch=\"40\" activation=\"note1.100\"/>"
+    "</Attributes></Music.KeySwitchList>\n";
+
+Run run_in(const QString& folder, const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(VELMORA_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        run.err = QStringLiteral("velmora-cli did not finish");
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class TestCliMapFormats : public QObject {
@@ -69,6 +105,11 @@ private slots:
     void strict_fails_on_a_loss_and_writes_nothing();
     void other_commands_read_every_format();
     void exported_table_converts_to_the_as_saved_bytes();
+    void every_command_reads_every_input_data();
+    void every_command_reads_every_input();
+    void check_counts_within_each_map();
+    void maps_lists_names_as_one_line();
+    void every_help_says_what_in_may_be();
 
 private:
     QTemporaryDir dir;
@@ -110,11 +151,12 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
     QTest::newRow("bank by position to keyswitch")
         << QStringList{"lib.reabank", "--map", "2", "-o", "out.keyswitch"} << 0
         << QByteArray("<Attributes name=\"Pizz\" id=\"0\" momentary=\"0\" activation=\"pc7\"/>")
-        << QStringList{"articulation number dropped (1 articulation)"};
+        << QStringList{"warning: row 1 \"Pizz\": articulation number dropped\n"};
     QTest::newRow("bank by name to expression map")
         << QStringList{"lib.reabank", "--map", "Winds", "-o", "out.expressionmap"} << 0
         << QByteArray("<string name=\"s\" value=\"Flute\" wide=\"true\" />")
-        << QStringList{"bank attributes dropped: Bank MSB, Bank LSB", "articulation number dropped (1 articulation)"};
+        << QStringList{"bank attributes dropped: Bank MSB, Bank LSB\n",
+                       "row 1 \"Flute\": articulation number dropped\n"};
     QTest::newRow("a repeated name needs its position")
         << QStringList{"lib.reabank", "--map", "Bank", "-o", "out.plist"} << 2 << QByteArray()
         << QStringList{"2 maps are named \"Bank\": give the position"};
@@ -124,7 +166,7 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
     QTest::newRow("bank to set keeps channels, numbers and names")
         << QStringList{"lib.reabank", "--map", "1", "-o", "out.plist"} << 0
         << QByteArray("<key>ArticulationID</key>\n\t\t\t<integer>2</integer>")
-        << QStringList{"colour dropped (1 articulation)"};
+        << QStringList{"row 1 \"Legato\": colour dropped\n"};
     QTest::newRow("expression map to bank needs numbers")
         << QStringList{"horns.expressionmap", "-o", "out.reabank"} << 1 << QByteArray()
         << QStringList{"row 1 \"Sustain\": no number, which a bank needs (--renumber numbers the articulations 1, "
@@ -132,19 +174,22 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
     QTest::newRow("expression map to bank renumbered")
         << QStringList{"horns.expressionmap", "-o", "out.reabank", "--renumber"} << 0
         << QByteArray("//! g=Horns\nBank * * Horns\n//! i=note-whole o=note:24,120/cc:1,64\n1 Sustain\n")
-        << QStringList{"colour dropped (1 articulation)", "input trigger dropped (1 articulation)"};
+        << QStringList{"row 1 \"Sustain\": colour dropped\n", "row 1 \"Sustain\": input trigger dropped\n"};
     QTest::newRow("a number beyond 127 fails a bank")
         << QStringList{"lib.reabank", "--map", "3", "--to", "reabank", "-o", "out.txt"} << 1 << QByteArray()
         << QStringList{"row 1 \"Flute\": number 200 is outside 0-127"};
     QTest::newRow("expression map to table keeps one event")
         << QStringList{"horns.expressionmap", "-o", "out.csv"} << 0
         << QByteArray(",Sustain,,Note On,C0,120,,Note On,C1,,,,,1001,1001\r\n")
-        << QStringList{"row 1 \"Sustain\": 2 output events, the target keeps 1", "colour dropped (1 articulation)"};
+        << QStringList{"row 1 \"Sustain\": 2 output events, the target keeps 1", "row 1 \"Sustain\": colour dropped\n"};
     QTest::newRow("as saved needs a set") << QStringList{"horns.expressionmap", "--as-saved", "-o", "out.keyswitch"}
                                           << 2 << QByteArray() << QStringList{"--as-saved writes a set"};
     QTest::newRow("as saved from another format") << QStringList{"horns.expressionmap", "--as-saved", "-o", "out.plist"}
                                                   << 0 << QByteArray("<key>Name</key>\n\t<string>out.plist</string>")
-                                                  << QStringList{"colour dropped (1 articulation)"};
+                                                  << QStringList{"row 1 \"Sustain\": colour dropped\n"};
+    QTest::newRow("format names in any case")
+        << QStringList{"lib.reabank", "--map", "3", "--to", "ARTMAP", "-o", "out.txt"} << 0
+        << QByteArray("\"ArticulationMaps\"") << QStringList{};
     QTest::newRow("unknown format") << QStringList{"horns.expressionmap", "--to", "midi"} << 2 << QByteArray()
                                     << QStringList{"unknown format 'midi'"};
     QTest::newRow("unknown extension") << QStringList{"horns.expressionmap", "-o", "out.xyz"} << 2 << QByteArray()
@@ -186,8 +231,10 @@ void TestCliMapFormats::convert_writes_every_map_into_a_folder()
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"Bank (2).artmap", "Bank.artmap", "Winds.artmap"}));
     QVERIFY(read_all(QDir(folder).filePath(QStringLiteral("Bank (2).artmap"))).contains("\"b1\": 192"));
-    // every line names its map
-    QVERIFY2(run.err.contains(QLatin1String("map 1 \"Bank\": colour dropped")), qPrintable(run.err));
+    // every line names its map, and the row where one row is meant
+    QVERIFY2(run.err.contains(QLatin1String("map 1 \"Bank\": row 1 \"Legato\": colour dropped\n")) &&
+                 run.err.contains(QLatin1String("map 1 \"Bank\": articulation number dropped (2 articulations)\n")),
+             qPrintable(run.err));
 }
 
 void TestCliMapFormats::strict_fails_on_a_loss_and_writes_nothing()
@@ -222,6 +269,12 @@ void TestCliMapFormats::other_commands_read_every_format()
                                 QStringLiteral("-o"), dir.filePath(QStringLiteral("k.svg"))});
     QCOMPARE(keymap.status, 0);
     QVERIFY(read_all(dir.filePath(QStringLiteral("k.svg"))).contains("Sustain"));
+    // option values in any case
+    const Run all =
+        run_cli({QStringLiteral("keymap"), file(QStringLiteral("k.expressionmap"), EXPRESSION_MAP),
+                 QStringLiteral("--range"), QStringLiteral("ALL"), QStringLiteral("--format"), QStringLiteral("HTML")});
+    QCOMPARE(all.status, 0);
+    QVERIFY(all.out.startsWith("<!DOCTYPE html>") && all.out.contains(">G8<"));
     const Run refused = run_cli({QStringLiteral("export"), file(QStringLiteral("bad.keyswitch"), "<nope/>")});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(QLatin1String("not <Music.KeySwitchList>")), qPrintable(refused.err));
@@ -251,6 +304,147 @@ void TestCliMapFormats::exported_table_converts_to_the_as_saved_bytes()
                      0);
             QVERIFY2(read_all(from_table) == read_all(as_saved), qPrintable(name));
         }
+    }
+}
+
+// Each command over each form of input: the status, the start of standard output and the whole of standard
+// error. The five commands read IN through one place, so a form that works for one works for all.
+void TestCliMapFormats::every_command_reads_every_input_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("err");
+    const QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ";
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist";
+    const QByteArray table = "Art ID,Art Name,";
+    const QByteArray clean = "1 file, 0 errors, 0 warnings\n";
+    const QString no_map = QStringLiteral("velmora-cli: empty.artmap: the file holds no map\n");
+    const QString not_a_set = QStringLiteral("velmora-cli: Info.plist: warning: a property list but no articulation "
+                                             "set: it has no \"Articulations\" array; read as an empty set\n");
+    const QString unknown =
+        QStringLiteral("velmora-cli: lib.reabank: no map is named \"9\" and it is no position 1-3\n");
+    for (const char* command : {"check", "convert", "export", "keymap", "maps"}) {
+        const QString name = QString::fromLatin1(command);
+        const bool check = name == QLatin1String("check");
+        const bool maps = name == QLatin1String("maps");
+        // what a good read writes first
+        const QByteArray good = check                              ? clean
+                                : name == QLatin1String("convert") ? plist
+                                : name == QLatin1String("export")  ? table
+                                : name == QLatin1String("keymap")  ? svg
+                                                                   : QByteArray();
+        const auto row = [&](const char* form) -> QTestData& { return QTest::addRow("%s: %s", command, form); };
+        // convert alone says what the set cannot hold: the expression map's colour
+        const QString colour = name == QLatin1String("convert")
+                                   ? QStringLiteral(": warning: row 1 \"Sustain\": colour dropped\n")
+                                   : QString();
+        row("a path") << QStringList{name, "h.expressionmap"} << QByteArray() << 0
+                      << (maps ? QByteArray("1\tHorns\t1\n") : good)
+                      << (colour.isEmpty() ? colour : QStringLiteral("velmora-cli: h.expressionmap") + colour);
+        row("standard input with --from in any case")
+            << QStringList{name, "-", "--from", "ExpressionMap"} << EXPRESSION_MAP << 0
+            << (maps ? QByteArray("1\tHorns\t1\n") : good)
+            << (colour.isEmpty() ? colour : QStringLiteral("velmora-cli: -") + colour);
+        row("standard input, a set") << QStringList{name, "-"} << SET << 0 << (maps ? QByteArray("1\tOne\t1\n") : good)
+                                     << QString();
+        row("--from for a .txt bank, --map by name")
+            << QStringList{name, "lib.txt", "--from", "REABANK", "--map", "Winds"} << QByteArray() << 0
+            << (maps ? QByteArray("3\tWinds\t1\n") : good) << QString();
+        row("--map by position") << QStringList{name, "lib.reabank", "--map", "2"} << QByteArray() << 0
+                                 << (maps ? QByteArray("2\tBank\t1\n") : good) << QString();
+        row("--map that names no map") << QStringList{name, "lib.reabank", "--map", "9"} << QByteArray() << 2
+                                       << (check ? QByteArray("0 files, 0 errors, 0 warnings, 1 path not opened\n")
+                                                 : QByteArray())
+                                       << unknown;
+        row("a file of no maps") << QStringList{name, "empty.artmap"} << QByteArray() << 1
+                                 << (check ? QByteArray("empty.artmap: error: the file holds no map [unreadable]\n"
+                                                        "1 file, 1 error, 0 warnings\n")
+                                           : QByteArray())
+                                 << (check ? QString() : no_map);
+        row("a property list that is no set")
+            << QStringList{name, "Info.plist"} << QByteArray() << (check ? 1 : 0)
+            << (check  ? QByteArray("Info.plist: error: a property list but no articulation set: it has no "
+                                     "\"Articulations\" array [unreadable]\n1 file, 1 error, 0 warnings\n")
+                : maps ? QByteArray("1\t\t0\n")
+                       : good)
+            << (check ? QString() : not_a_set);
+    }
+}
+
+void TestCliMapFormats::every_command_reads_every_input()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, err);
+    file(QStringLiteral("h.expressionmap"), EXPRESSION_MAP);
+    file(QStringLiteral("lib.txt"), BANKS);
+    file(QStringLiteral("lib.reabank"), BANKS);
+    file(QStringLiteral("empty.artmap"), "{\"ArticulationMaps\": []}");
+    file(QStringLiteral("Info.plist"), INFO_PLIST);
+    const Run run = run_in(dir.path(), arguments, input);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, status);
+    QVERIFY2(out.isEmpty() ? run.out.isEmpty() || status == 0 : run.out.startsWith(out), run.out.left(300).constData());
+}
+
+// In a file of several maps every number of a message counts within its map, and the map is named once, before
+// the place; the name's quotes are escaped.
+void TestCliMapFormats::check_counts_within_each_map()
+{
+    const QString folders = file(QStringLiteral("lib.keyswitch"), FOLDERS);
+    Run run = run_in(dir.path(), {QStringLiteral("check"), QStringLiteral("lib.keyswitch")}, QByteArray());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray("lib.keyswitch: map 2 \"B \\\"q\\\"\": row 3 \"r\": warning: sends the same output "
+                                 "events as row 1 [duplicate-output]\n"
+                                 "lib.keyswitch: map 2 \"B \\\"q\\\"\": switch 3: error: answers the same event as "
+                                 "switch 1: \"Note On\" with \"MB1\" 40, values 0-127 [switch-conflict]\n"
+                                 "1 file, 1 error, 1 warning\n"));
+    // JSON gives the map's position and the row's and switch's within it, from 0
+    run = run_in(dir.path(), {QStringLiteral("check"), QStringLiteral("--format"), QStringLiteral("json"), folders},
+                 QByteArray());
+    QVERIFY2(run.out.contains("\"map\": 1, \"articulation\": 2, \"switch\": null,") &&
+                 run.out.contains("\"map\": 1, \"articulation\": null, \"switch\": 2,"),
+             run.out.constData());
+    // a file of one map keeps the plain form
+    run =
+        run_in(dir.path(),
+               {QStringLiteral("check"), QStringLiteral("lib.keyswitch"), QStringLiteral("--map"), QStringLiteral("A")},
+               QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("1 file, 0 errors, 0 warnings\n"));
+}
+
+// maps lists only: three tab-separated fields a line, whatever a name holds, and no conversion warnings.
+void TestCliMapFormats::maps_lists_names_as_one_line()
+{
+    file(QStringLiteral("names.reabank"), "Bank 1 2 Tab\there\r\n1 a\r\nBank 1 3 Esc\x1b[31mred \"q\"\r\n2 b\r\n"
+                                          "Bank 1 4 rtl\xe2\x80\xae"
+                                          "evil\r\n//! o=note:24/filter:x\r\n3 c\r\n");
+    file(QStringLiteral("breaks.keyswitch"), "<Music.KeySwitchList name=\"L\"><Attributes folder=\"1\" "
+                                             "name=\"two&#10;lines\"><Attributes name=\"a\" pitch=\"1\"/></Attributes>"
+                                             "</Music.KeySwitchList>");
+    Run run = run_in(dir.path(), {QStringLiteral("maps"), QStringLiteral("names.reabank")}, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("1\tTab\\there\t1\n2\tEsc\\x1b[31mred \"q\"\t1\n3\trtl\\u202eevil\t1\n"));
+    QCOMPARE(run.err, QString());
+    run = run_in(dir.path(), {QStringLiteral("maps"), QStringLiteral("breaks.keyswitch")}, QByteArray());
+    QCOMPARE(run.out, QByteArray("1\ttwo\\nlines\t1\n"));
+}
+
+// The five commands read IN alike, and each --help says so in the same words, with both options.
+void TestCliMapFormats::every_help_says_what_in_may_be()
+{
+    for (const char* command : {"check", "convert", "export", "keymap", "maps"}) {
+        const Run run = run_cli({QString::fromLatin1(command), QStringLiteral("--help")});
+        QCOMPARE(run.status, 0);
+        for (const char* part : {"IN is a map file of any format, told by its extension", "'-' reads standard input",
+                                 "--from FORMAT", "--map NAME|POSITION"})
+            QVERIFY2(run.out.contains(part),
+                     qPrintable(QLatin1String(command) + QLatin1String(": ") + QLatin1String(part)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #ifdef Q_OS_LINUX
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -146,6 +147,11 @@ private slots:
     void messages_escape_control_characters();
     void input_named_in_bytes_that_are_not_utf8_data();
     void input_named_in_bytes_that_are_not_utf8();
+    void output_named_in_bytes_that_are_not_utf8_data();
+    void output_named_in_bytes_that_are_not_utf8();
+    void output_option_faults_data();
+    void output_option_faults();
+    void png_renderer_that_writes_nothing_keeps_the_old_file();
 
 private:
     QString device(const QString& name, int minor);
@@ -580,6 +586,135 @@ void TestCliOutput::input_named_in_bytes_that_are_not_utf8()
     QCOMPARE(shell.exitCode(), 2);
     const QByteArray err = shell.readAllStandardError();
     QVERIFY2(err.contains("caf\\xe9.plist: No such file or directory"), err.constData());
+#endif
+}
+
+void TestCliOutput::output_named_in_bytes_that_are_not_utf8_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("expected"); // what the file starts with
+    QTest::newRow("convert") << "convert"
+                             << "plist" << QByteArray("<?xml");
+    QTest::newRow("export") << "export"
+                            << "csv" << QByteArray("Art ID,");
+    QTest::newRow("keymap") << "keymap"
+                            << "svg" << QByteArray("<?xml");
+}
+
+// regression: an output name Qt cannot spell was created under its decoded name, U+FFFD in place of the byte,
+// which could be another file
+void TestCliOutput::output_named_in_bytes_that_are_not_utf8()
+{
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16: every one of them has a UTF-8 form");
+#else
+    QFETCH(QString, command);
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, expected);
+    const QByteArray folder = QFile::encodeName(dir->path());
+    const QByteArray native = folder + "/caf\xe9." + extension.toLatin1();
+    // the name the decoded argument spells, which must stay as it is
+    const QString decoded = dir->filePath(QStringLiteral("caf\uFFFD.") + extension);
+    QVERIFY(write_file(decoded, OLD_CONTENT));
+    QProcess shell;
+    shell.setWorkingDirectory(dir->path());
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" \"$1\" in.plist -o \"$(printf 'caf\\351.%1')\"").arg(extension),
+                 QStringLiteral(VELMORA_CLI), command});
+    QVERIFY(shell.waitForFinished(60000));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    QFile written;
+    const int fd = ::open(native.constData(), O_RDONLY);
+    QVERIFY2(fd >= 0, "the output is created under its own bytes");
+    QVERIFY(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QVERIFY(written.readAll().startsWith(expected));
+    QCOMPARE(read_all(decoded), OLD_CONTENT);
+    // written again, it is replaced whole
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" \"$1\" in.plist -o \"$(printf 'caf\\351.%1')\"").arg(extension),
+                 QStringLiteral(VELMORA_CLI), command});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+    // in.plist, the decoded name and the output, and no temporary file left (Qt's listing cannot tell the two
+    // caf names apart)
+    int entries = 0;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing))
+            entries += entry->d_name[0] != '.' ? 1 : 0;
+        ::closedir(listing);
+    }
+    QCOMPARE(entries, 3);
+    // the temporary folder is removed through Qt, which cannot spell the name
+    QCOMPARE(::unlink(native.constData()), 0);
+#endif
+}
+
+// -o given twice or empty, and an export extension no format has, are usage errors that write nothing.
+void TestCliOutput::output_option_faults_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    for (const char* command : {"convert", "export", "keymap"}) {
+        const QString name = QString::fromLatin1(command);
+        const QString first = QStringLiteral("a.") + (name == QLatin1String("export")   ? "csv"
+                                                      : name == QLatin1String("keymap") ? "svg"
+                                                                                        : "plist");
+        QTest::addRow("%s: -o twice", command)
+            << QStringList{name, "in.plist", "-o", first, "-o", "b.plist"}
+            << "velmora-cli: " + name.toLatin1() + ": -o is given 2 times: give one output\n";
+        QTest::addRow("%s: -o empty", command)
+            << QStringList{name, "in.plist", "-o", ""}
+            << "velmora-cli: " + name.toLatin1() + ": -o names no file ('-' is standard output)\n";
+        QTest::addRow("%s: --output= empty", command)
+            << QStringList{name, "in.plist", "--output="}
+            << "velmora-cli: " + name.toLatin1() + ": -o names no file ('-' is standard output)\n";
+    }
+    QTest::newRow("export: an extension no format has")
+        << QStringList{"export", "in.plist", "-o", "a.xlsx"}
+        << QByteArray("velmora-cli: export: cannot tell the format of 'a.xlsx' from its extension: name it .csv, "
+                      ".tsv, .json or .md, or give --format\n");
+}
+
+void TestCliOutput::output_option_faults()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    QProcess process;
+    process.setWorkingDirectory(dir->path());
+    process.start(QStringLiteral(VELMORA_CLI), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError().split('\n').first() + '\n', message);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.plist")});
+}
+
+// A renderer that exits 0 without writing a picture fails the command, and the old file stays.
+void TestCliOutput::png_renderer_that_writes_nothing_keeps_the_old_file()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the stand-in renderer is a shell script");
+#else
+    const QString bin = dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString renderer = bin + QStringLiteral("/rsvg-convert");
+    QVERIFY(write_file(renderer, "#!/bin/sh\ncat > /dev/null\nexit 0\n"));
+    QVERIFY(QFile::setPermissions(renderer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString png = dir->filePath(QStringLiteral("map.png"));
+    QVERIFY(write_file(png, OLD_CONTENT));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELMORA_CLI), {QStringLiteral("keymap"), input, QStringLiteral("-o"), png});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError(),
+             "velmora-cli: " + QFile::encodeName(png) + ": rsvg-convert wrote nothing\n");
+    QCOMPARE(read_all(png), OLD_CONTENT);
 #endif
 }
 

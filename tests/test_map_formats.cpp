@@ -126,6 +126,7 @@ private slots:
     void reports_what_the_target_cannot_hold_data();
     void reports_what_the_target_cannot_hold();
     void program_numbers_outside_midi_fail_unless_renumbered();
+    void a_loss_of_one_row_names_it();
     void writers_follow_the_host_layouts();
     void refuses_hostile_input_data();
     void refuses_hostile_input();
@@ -312,27 +313,27 @@ void TestMapFormats::reports_what_the_target_cannot_hold_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plist") << "plist" << QStringList{"colour dropped (1 articulation)"};
+    QTest::newRow("plist") << "plist" << QStringList{"row 1 \"Legato\": colour dropped"};
     QTest::newRow("expressionmap")
         << "expressionmap"
         << QStringList{"row 1 \"Legato\": output events on different channels, the target sends all on channel 2",
                        "row 2 \"Aftertouch\": status \"Weird\" has no counterpart, dropped",
-                       "articulation number dropped (1 articulation)", "colour dropped (1 articulation)"};
+                       "row 1 \"Legato\": articulation number dropped", "row 1 \"Legato\": colour dropped"};
     QTest::newRow("keyswitch") << "keyswitch"
                                << QStringList{"row 1 \"Legato\": output channel dropped",
                                               "row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
                                               "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
-                                              "articulation number dropped (1 articulation)",
-                                              "colour dropped (1 articulation)"};
+                                              "row 1 \"Legato\": articulation number dropped",
+                                              "row 1 \"Legato\": colour dropped"};
     QTest::newRow("csv") << "csv"
                          << QStringList{"the map's name \"Lossy\" is not kept: a table holds none",
                                         "row 1 \"Legato\": 2 output events, the target keeps 1",
                                         "row 2 \"Aftertouch\": 2 output events, the target keeps 1",
-                                        "colour dropped (1 articulation)"};
+                                        "row 1 \"Legato\": colour dropped"};
     QTest::newRow("reabank") << "reabank"
                              << QStringList{"row 2 \"Aftertouch\": aftertouch output has no counterpart, dropped",
                                             "row 2 \"Aftertouch\": \"Weird\" output has no counterpart, dropped",
-                                            "colour dropped (1 articulation)"};
+                                            "row 1 \"Legato\": colour dropped"};
 }
 
 void TestMapFormats::reports_what_the_target_cannot_hold()
@@ -359,6 +360,25 @@ void TestMapFormats::reports_what_the_target_cannot_hold()
     QCOMPARE(written.losses, expected);
 }
 
+// A loss that one row has names that row, its name's quotes and backslashes escaped; one that several rows have
+// is counted. Maps are named the same way.
+void TestMapFormats::a_loss_of_one_row_names_it()
+{
+    ArticulationMap map;
+    map.name = QStringLiteral("Lossy");
+    MapArticulation quoted;
+    quoted.name = QStringLiteral("Say \"hi\" \\ there");
+    quoted.colour = QStringLiteral("red");
+    quoted.symbol = QStringLiteral("1");
+    MapArticulation plain;
+    plain.name = QStringLiteral("Plain");
+    plain.symbol = QStringLiteral("2");
+    map.articulations = {quoted, plain};
+    QCOMPARE(write_as("keyswitch", map).losses,
+             (QStringList{"row 1 \"Say \\\"hi\\\" \\\\ there\": colour dropped", "symbol dropped (2 articulations)"}));
+    QCOMPARE(map_label(1, QStringLiteral("B \"q\"")), QStringLiteral("map 2 \"B \\\"q\\\"\""));
+}
+
 void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()
 {
     ArticulationMap map = sample_map();
@@ -375,7 +395,7 @@ void TestMapFormats::program_numbers_outside_midi_fail_unless_renumbered()
     const WriteOutcome repeated = write_as("reabank", map);
     QCOMPARE(repeated.losses, (QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's",
                                            "row 1 \" Legato \": white space at the ends of the name is not kept",
-                                           "input trigger dropped (1 articulation)"}));
+                                           "row 1 \" Legato \": input trigger dropped"}));
     // a set keeps it too, with the same line
     QCOMPARE(write_as("plist", map).losses, QStringList{"row 2 \"Staccato \u00e9\": number 1 repeats row 1's"});
     QVERIFY(write_as("plist", map)

@@ -389,8 +389,9 @@ void TestMapFormatsReal::expression_map_scanner_reads_real_maps_as_the_stream_re
     QVERIFY2(scanned_hosts >= 40, qPrintable(QString::number(scanned_hosts)));
 }
 
-// The writer's maps of every real set, with their loss lines, keep the checksum of the writer's output
-// before it was tuned for speed: the tuning must not move a byte.
+// The writer's maps of every real set, with their loss lines, keep their checksum: the writer's bytes are
+// those of before it was tuned for speed (the tuning must not move a byte); the sum last moved when a loss that
+// only one row has came to name that row.
 void TestMapFormatsReal::expression_map_writer_keeps_its_bytes_on_every_set()
 {
     const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
@@ -408,7 +409,7 @@ void TestMapFormatsReal::expression_map_writer_keeps_its_bytes_on_every_set()
         hash.addData(written.losses.join(QLatin1Char('\n')).toUtf8());
     }
     QCOMPARE(QString::fromLatin1(hash.result().toHex()),
-             QStringLiteral("f6186cdd7ededfea1059d7cc706321a9febb4daae6cf2e268a4ce8cc45b1043c"));
+             QStringLiteral("7c868b828d8c4b74008412aeb589c3fcdf4fdc83b593a2fd75f6b8b8bb073f75"));
 }
 
 QTEST_GUILESS_MAIN(TestMapFormatsReal)

@@ -6,6 +6,7 @@
 #ifdef Q_OS_WIN
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #else
 #include <cerrno>
 #include <cstring>
@@ -60,6 +61,17 @@ std::optional<QByteArray> read_native_file(const QByteArray& path, qint64 limit,
         return std::nullopt;
     }
     return content;
+}
+
+bool write_native_file(const QByteArray& path, const QByteArray& bytes, QString* reason)
+{
+    // names are UTF-16 here: Qt spells every one
+    QSaveFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 #else
@@ -129,6 +141,69 @@ std::optional<QByteArray> read_native_file(const QByteArray& path, qint64 limit,
         return std::nullopt;
     }
     return content;
+}
+
+namespace {
+
+bool write_all(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QString errno_reason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+}
+
+// Writes into what is already there, without replacing it.
+bool write_in_place(const QByteArray& path, const QByteArray& bytes, int flags, QString* reason)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd < 0) {
+        *reason = errno_reason();
+        return false;
+    }
+    const bool written = write_all(fd, bytes);
+    *reason = written ? QString() : errno_reason();
+    return ::close(fd) == 0 && written;
+}
+
+} // namespace
+
+bool write_native_file(const QByteArray& path, const QByteArray& bytes, QString* reason)
+{
+    struct stat info;
+    const bool exists = ::lstat(path.constData(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode))
+        return write_in_place(path, bytes, O_TRUNC, reason);
+    if (exists && S_ISDIR(info.st_mode)) {
+        *reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+        return false;
+    }
+    if (exists && !S_ISREG(info.st_mode))
+        return write_in_place(path, bytes, 0, reason);
+    QByteArray temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return write_in_place(path, bytes, O_CREAT | O_TRUNC, reason);
+    bool written = write_all(fd, bytes) && (!exists || ::fchmod(fd, info.st_mode & 07777) == 0);
+    *reason = written ? QString() : errno_reason();
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(temporary.constData(), path.constData()) == 0)
+        return true;
+    if (reason->isEmpty())
+        *reason = errno_reason();
+    ::unlink(temporary.constData());
+    return false;
 }
 
 #endif

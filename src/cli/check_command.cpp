@@ -5,6 +5,7 @@
 #include "base/file_access.h"
 #include "base/platform_folders.h"
 #include "check_config.h"
+#include "check_content.h"
 #include "check_locations.h"
 #include "check_report.h"
 #include "check_rules.h"
@@ -13,16 +14,11 @@
 #include "cli_io.h"
 #include "map_input.h"
 
-#include "files/set_check.h"
-#include "plist/json_keys.h"
-#include "plist/short_text.h"
-
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -36,7 +32,9 @@ const char CHECK_USAGE[] =
     "Reports the problems of articulation sets, each under a stable rule name. A PATH is a file, a folder\n"
     "searched recursively for *.plist files (in any case; hidden entries such as .git and ._* files, and\n"
     "__MACOSX folders, are skipped), or - for one set on standard input. Files are checked in the order of\n"
-    "their paths sorted as texts, each file once.\n"
+    "their paths sorted as texts, each file once.\n";
+
+const char HELP_OPTIONS[] =
     "\n"
     "Options:\n"
     "  --format FORMAT   text (the default): 'PATH:LINE:COL: error: row N \"Name\": MESSAGE [rule]' where\n"
@@ -52,6 +50,9 @@ const char CHECK_USAGE[] =
     "  --config FILE     read the configuration from FILE instead of searching for "
     ".velmora-check.ini\n"
     "  --no-config       read no configuration file\n"
+    "  --from FORMAT     read the files named (and standard input) as FORMAT; a folder's files are sets\n"
+    "  --map NAME|POSITION\n"
+    "                    check only this map of a file of several (without it, every map)\n"
     "  --allow-empty     accept a folder that holds no set (otherwise a usage error)\n"
     "  -q, --quiet       print nothing on success and only what fails the run otherwise\n"
     "  --statistics      count the problems of each rule after the summary\n"
@@ -60,8 +61,10 @@ const char CHECK_USAGE[] =
     "  -h, --help        show this help\n"
     "\n"
     "Configuration: .velmora-check.ini (INI) in the folder checked or the nearest folder above it sets\n"
-    "select, ignore, strict and exclude for everything below it; --select replaces its select, the other\n"
-    "options add to it.\n"
+    "select, ignore, strict and exclude for everything below it, at the top or in a [check] section;\n"
+    "--select replaces its select, the other options add to it. Anything else in it (another section, an\n"
+    "unknown key or rule, a strict that is not true/false, yes/no, on/off or 1/0) is a usage error naming\n"
+    "its line.\n"
     "\n"
     "Exit status: 0 when nothing fails the run, 1 when an error was found (or a warning, with --strict), 2\n"
     "for a usage error, a path that does not exist or cannot be opened, or a folder without sets (every\n"
@@ -80,6 +83,7 @@ struct Options {
     bool allow_empty = false;
     ReportOptions report;
     QStringList paths;
+    InputRequest input; // --from and --map
 };
 
 enum class Parsed { run, done, usage_error };
@@ -135,6 +139,7 @@ void add_options(QCommandLineParser& parser)
                        QCommandLineOption(QStringLiteral("statistics")),
                        QCommandLineOption(QStringLiteral("list-rules")),
                        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})});
+    add_input_options(parser);
 }
 
 // The options of a run, once help, the rule listing and explanations are answered.
@@ -161,6 +166,21 @@ Parsed read_run_options(const QCommandLineParser& parser, Options* options)
     options->report.quiet = parser.isSet(QStringLiteral("quiet"));
     options->report.statistics = parser.isSet(QStringLiteral("statistics"));
     options->paths = parser.positionalArguments();
+    const QString input_fault = read_input_options(parser, &options->input);
+    if (!input_fault.isEmpty()) {
+        print_error(QStringLiteral("check: ") + input_fault);
+        return Parsed::usage_error;
+    }
+    // a rule misspelt here is the command line's fault, whatever a configuration file says
+    for (const char* name : {"select", "ignore"}) {
+        QSet<QString> chosen;
+        QString reason;
+        const QStringList& given = name == QByteArray("select") ? options->select : options->ignore;
+        if (!choose_rules(given, {}, &chosen, &reason)) {
+            print_error(QStringLiteral("check: --%1: ").arg(QLatin1String(name)) + one_line(reason));
+            return Parsed::usage_error;
+        }
+    }
     if (options->paths.isEmpty()) {
         print_error(QStringLiteral("check: no path given"));
         return Parsed::usage_error;
@@ -178,7 +198,7 @@ Parsed parse(const QStringList& arguments, Options* options)
         return Parsed::usage_error;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(CHECK_USAGE, stdout);
+        print_help_with_input(CHECK_USAGE, HELP_OPTIONS);
         return Parsed::done;
     }
     if (parser.isSet(QStringLiteral("list-rules"))) {
@@ -223,11 +243,8 @@ public:
         }
         QString reason;
         const QStringList select = options.select.isEmpty() ? config.select : options.select;
-        if (!choose_rules(select, config.ignore + options.ignore, &settings->rules, &reason)) {
-            print_error(QStringLiteral("check: ") +
-                        (config.file.isEmpty() ? QString() : config.file + QStringLiteral(": ")) + reason);
-            return false;
-        }
+        // both lists were read without a fault, on the command line and in the file
+        choose_rules(select, config.ignore + options.ignore, &settings->rules, &reason);
         settings->strict = options.strict || config.strict;
         settings->exclude.add(options.exclude);
         if (!config.file.isEmpty()) {
@@ -269,66 +286,6 @@ std::optional<QByteArray> content_of(const FoundFile& found, QString* reason)
     return content;
 }
 
-std::optional<QByteArray> standard_input(QString* reason)
-{
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) {
-        *reason = input.errorString();
-        return std::nullopt;
-    }
-    QByteArray content = input.read(MAX_INPUT_BYTES + 1);
-    if (content.size() > MAX_INPUT_BYTES) {
-        *reason = QStringLiteral("the input is larger than any articulation set");
-        return std::nullopt;
-    }
-    return content;
-}
-
-// A JSON object or array, which people sometimes save under a .plist name.
-bool is_json_document(const QByteArray& content)
-{
-    const QByteArray start = content.left(64).trimmed();
-    if (!start.startsWith('{') && !start.startsWith('['))
-        return false;
-    // an object that states a key twice is JSON enough to say so, and is kept from the parser
-    if (find_repeated_json_key(content))
-        return true;
-    QJsonParseError error;
-    QJsonDocument::fromJson(content, &error);
-    return error.error == QJsonParseError::NoError;
-}
-
-// Checks one file's content (a set, or a map of another format read by its extension): the chosen rules'
-// problems, each placed in a set's file where it can be.
-void check_content(const QString& path, const QByteArray& content, const QSet<QString>& rules, CheckedFile& file)
-{
-    const SetCheck check = check_map_content(path, content);
-    file.articulations = check.articulations;
-    file.switches = check.switches;
-    for (const SetProblem& p : check.problems) {
-        if (!rules.contains(p.rule))
-            continue;
-        Finding f{p.rule, p.severity, p.articulation, p.switch_index, QString(), p.message};
-        if (p.articulation >= 0 && static_cast<size_t>(p.articulation) < check.row_names.size())
-            f.row_name = short_text(check.row_names[static_cast<size_t>(p.articulation)]);
-        if (p.rule == QLatin1String("unreadable") && is_set_path(path)) {
-            if (const std::optional<XmlFault> fault = find_xml_fault(content)) {
-                // the editor's own reason stays; the parser's is added where it says more
-                const QString reason =
-                    f.message.endsWith(fault->reason) ? QString() : fault->reason + QStringLiteral(": ");
-                f.message += QStringLiteral(" (%1line %2, column %3)").arg(reason).arg(fault->line).arg(fault->column);
-                f.line = fault->line;
-                f.column = fault->column + 1;
-            } else if (is_json_document(content)) {
-                f.message += QStringLiteral(" (a JSON document, not a property list)");
-            }
-        }
-        file.findings.push_back(f);
-    }
-    if (is_set_path(path))
-        locate_findings(content, file.findings);
-}
-
 QByteArray written(Format format, const CheckReport& report, const ReportOptions& options)
 {
     switch (format) {
@@ -347,18 +304,22 @@ QByteArray written(Format format, const CheckReport& report, const ReportOptions
 }
 
 // Gathers and checks the files of one PATH into the report; gives false when the path failed.
-bool check_path(const QString& path, const PathSettings& settings, bool allow_empty, SetWalk& walk, CheckReport& report)
+bool check_path(const QString& path, const PathSettings& settings, const Options& options, SetWalk& walk,
+                CheckReport& report)
 {
+    const formats::MapFormat* from = formats::format_named(options.input.from);
     if (path == QLatin1String("-")) {
         CheckedFile file{QStringLiteral("-"), true, QString(), settings.strict, 0, 0, {}};
-        const std::optional<QByteArray> content = standard_input(&file.reason);
+        const std::optional<QByteArray> content = read_standard_input(&file.reason);
         file.opened = content.has_value();
+        bool chosen = true;
         if (content)
-            check_content(QStringLiteral("-"), *content, settings.rules, file);
+            chosen = check_content(*content, from ? *from : formats::map_formats().front(), options.input.map,
+                                   settings.rules, file);
         else
             print_error(QStringLiteral("-: ") + file.reason);
         report.files.push_back(file);
-        return file.opened;
+        return file.opened && chosen;
     }
     std::vector<FoundFile> found;
     QStringList reasons;
@@ -368,7 +329,8 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
         print_error(one_line(reason));
         report.files.push_back(CheckedFile{path, false, reason.section(QStringLiteral(": "), -1), false, 0, 0, {}});
     }
-    if (found.empty() && ok && platform::kind_of(native) == platform::EntryKind::folder && !allow_empty) {
+    const bool folder = platform::kind_of(native) == platform::EntryKind::folder;
+    if (found.empty() && ok && folder && !options.allow_empty) {
         print_error(QStringLiteral("check: %1: no articulation set (*.plist) in the folder; --allow-empty accepts that")
                         .arg(one_line(path)));
         return false;
@@ -378,8 +340,12 @@ bool check_path(const QString& path, const PathSettings& settings, bool allow_em
         const std::optional<QByteArray> content = content_of(each, &file.reason);
         file.opened = content.has_value();
         ok = ok && file.opened;
-        if (content)
-            check_content(QFile::decodeName(each.native), *content, settings.rules, file);
+        // --from reads the files named on the command line; a folder's are sets by their extension
+        const formats::MapFormat* format =
+            from && !folder ? from : formats::format_of_path(QFile::decodeName(each.native));
+        if (content && !check_content(*content, format ? *format : formats::map_formats().front(), options.input.map,
+                                      settings.rules, file))
+            ok = false;
         report.files.push_back(file);
     }
     return ok;
@@ -412,8 +378,7 @@ int run_check(const QStringList& arguments)
     SetWalk walk;
     for (int i = 0; i < options.paths.size(); ++i)
         path_failed =
-            !check_path(options.paths[i], settings[static_cast<size_t>(i)], options.allow_empty, walk, report) ||
-            path_failed;
+            !check_path(options.paths[i], settings[static_cast<size_t>(i)], options, walk, report) || path_failed;
     write_stdout(written(options.format, report, options.report));
     std::fflush(stdout);
     if (path_failed)

@@ -1,5 +1,6 @@
-// The configuration file of velmora-cli check: `.velmora-check.ini` (Qt's INI format) in the folder
-// checked or the nearest folder above it, setting select, ignore, strict and exclude for everything below.
+// The configuration file of velmora-cli check: `.velmora-check.ini` (INI) in the folder checked or the nearest
+// folder above it, setting select, ignore, strict and exclude for everything below. Keys stand at the top or in
+// a [check] section; anything else is a fault named with its line.
 //
 //     [check]
 //     select = error, warning
@@ -30,8 +31,9 @@ struct CheckConfig {
 // or the nearest folder above it, or "" when there is none.
 QString find_check_config(const QString& path);
 
-// Reads a configuration file; gives nullopt with `reason` for a file that cannot be read, a key the
-// check does not know, or a "strict" that is not a boolean.
+// Reads a configuration file; gives nullopt with `reason` ("FILE:LINE: what") for a file that cannot be read,
+// a section other than [check], a key the check does not know or given twice, a line that is no "key = value",
+// a "strict" that is not a boolean (true/false, yes/no, on/off, 1/0), or a rule name no rule has.
 std::optional<CheckConfig> read_check_config(const QString& file, QString* reason);
 
 } // namespace velmora::cli

@@ -44,15 +44,33 @@ QString summary_line(const ReportCounts& counts)
 
 QString place_prefix(const Finding& finding)
 {
+    // written piece by piece into one text: the report writes one for every problem
+    QString out;
+    out.reserve(finding.map_label.size() + finding.row_name.size() + 32);
+    if (!finding.map_label.isEmpty())
+        out.append(finding.map_label).append(QLatin1String(": "));
     if (finding.articulation >= 0) {
-        QString name = finding.row_name;
-        name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        return QStringLiteral("row ") + QString::number(finding.articulation + 1) + QLatin1String(" \"") + name +
-               QLatin1String("\": ");
+        out.append(QLatin1String("row "))
+            .append(QString::number(finding.articulation + 1))
+            .append(QLatin1String(" \""));
+        const bool plain =
+            !finding.row_name.contains(QLatin1Char('\\')) && !finding.row_name.contains(QLatin1Char('"'));
+        if (plain) {
+            out.append(finding.row_name);
+        } else {
+            for (const QChar c : finding.row_name) {
+                if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                    out.append(QLatin1Char('\\'));
+                out.append(c);
+            }
+        }
+        out.append(QLatin1String("\": "));
+    } else if (finding.switch_index >= 0) {
+        out.append(QLatin1String("switch "))
+            .append(QString::number(finding.switch_index + 1))
+            .append(QLatin1String(": "));
     }
-    if (finding.switch_index >= 0)
-        return QStringLiteral("switch ") + QString::number(finding.switch_index + 1) + QLatin1String(": ");
-    return QString();
+    return out;
 }
 
 } // namespace velmora::cli

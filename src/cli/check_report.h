@@ -24,6 +24,9 @@ struct Finding {
     QString message;
     int line = 0; // from 1 in an XML file; 0 where unknown (binary sets)
     int column = 0;
+    int map = -1;      // in a file of several maps, the map's position from 0; `articulation` and
+                       // `switch_index` count within it
+    QString map_label; // "map 2 \"Strings\"" where `map` is set
 };
 
 struct CheckedFile {
@@ -69,7 +72,8 @@ QString counted(int count, const char* singular, const char* plural);
 // "2 files, 1 error, 0 warnings" (and ", 1 path not opened") and a line break.
 QString summary_line(const ReportCounts& counts);
 
-// A finding as "row 3 \"Name\": " or "switch 2: " (counted from 1), or "" for the file's own problems.
+// A finding as "row 3 \"Name\": " or "switch 2: " (counted from 1), or "" for the file's own problems; in a
+// file of several maps, after its map: "map 2 \"Strings\": switch 3: ".
 QString place_prefix(const Finding& finding);
 
 } // namespace velmora::cli

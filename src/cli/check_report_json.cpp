@@ -1,5 +1,5 @@
-// The JSON report: one document with every file checked, its problems (positions counted from 0, lines
-// and columns from 1), the paths that could not be opened and the totals.
+// The JSON report: one document with every file checked, its problems (positions counted from 0, rows and
+// switches within their map, lines and columns from 1), the paths that could not be opened and the totals.
 #include "check_report.h"
 
 #include "plist/json_text.h"
@@ -16,8 +16,8 @@ QByteArray json_number(int value, bool known)
 QByteArray json_problem(const Finding& f)
 {
     return "      {\"rule\": " + json_quote(f.rule) + ", \"severity\": \"" +
-           (f.severity == Severity::error ? "error" : "warning") +
-           "\", \"articulation\": " + json_number(f.articulation, f.articulation >= 0) +
+           (f.severity == Severity::error ? "error" : "warning") + "\", \"map\": " + json_number(f.map, f.map >= 0) +
+           ", \"articulation\": " + json_number(f.articulation, f.articulation >= 0) +
            ", \"switch\": " + json_number(f.switch_index, f.switch_index >= 0) +
            ", \"line\": " + json_number(f.line, f.line > 0) + ", \"column\": " + json_number(f.column, f.line > 0) +
            ", \"message\": " + json_quote(f.message) + "}";

@@ -1,8 +1,11 @@
-// The JUnit XML report: one test case per file checked, a failure per problem that fails the run, the
-// other problems as the case's output, and an error for each path that could not be opened.
+// The JUnit XML report: one test case per file checked, failed once (with every problem that fails the run)
+// when anything fails it, the other problems as the case's output, and an error for each path that could not
+// be opened. The counts are of test cases.
 #include "check_report.h"
 
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace velmora::cli {
 
@@ -41,6 +44,11 @@ void write_case(QXmlStreamWriter& xml, const CheckedFile& file, const ReportOpti
         xml.writeEndElement();
         return;
     }
+    // one failure per failing set, as JUnit readers count a test case once: every problem that fails it, in
+    // order, in its text; its type the rules; its message the problem itself when there is one
+    QString failed;
+    QStringList rules;
+    int count = 0;
     QString output;
     for (const Finding& f : file.findings) {
         if (!fails(file, f)) {
@@ -48,10 +56,20 @@ void write_case(QXmlStreamWriter& xml, const CheckedFile& file, const ReportOpti
                 output += line_of(file, f) + QLatin1Char('\n');
             continue;
         }
+        failed += (failed.isEmpty() ? QString() : QStringLiteral("\n")) + line_of(file, f);
+        if (!rules.contains(f.rule))
+            rules << f.rule;
+        ++count;
+    }
+    if (count > 0) {
+        const Finding& first =
+            *std::find_if(file.findings.begin(), file.findings.end(), [&](const Finding& f) { return fails(file, f); });
         xml.writeStartElement(QStringLiteral("failure"));
-        xml.writeAttribute(QStringLiteral("type"), f.rule);
-        xml.writeAttribute(QStringLiteral("message"), one_line(place_prefix(f) + f.message));
-        xml.writeCharacters(line_of(file, f));
+        xml.writeAttribute(QStringLiteral("type"), rules.join(QLatin1Char(',')));
+        xml.writeAttribute(QStringLiteral("message"), count == 1
+                                                          ? one_line(place_prefix(first) + first.message)
+                                                          : QStringLiteral("%1 problems fail the set").arg(count));
+        xml.writeCharacters(failed);
         xml.writeEndElement();
     }
     if (!output.isEmpty())
@@ -67,8 +85,10 @@ QByteArray junit_report(const CheckReport& report, const ReportOptions& options)
     int errors = 0;
     for (const CheckedFile& file : report.files) {
         errors += file.opened ? 0 : 1;
-        for (const Finding& f : file.findings)
-            failures += fails(file, f) ? 1 : 0;
+        failures +=
+            std::any_of(file.findings.begin(), file.findings.end(), [&](const Finding& f) { return fails(file, f); })
+                ? 1
+                : 0;
     }
     const QString tests = QString::number(report.files.size());
     QByteArray out;

@@ -54,8 +54,9 @@ QByteArray location(const QString& path, const Finding* f)
                ", \"startColumn\": " + QByteArray::number(std::max(1, f->column)) + "}";
     out += "}";
     if (f && (f->articulation >= 0 || f->switch_index >= 0)) {
-        const QString name = f->articulation >= 0 ? QStringLiteral("row %1").arg(f->articulation + 1)
-                                                  : QStringLiteral("switch %1").arg(f->switch_index + 1);
+        const QString name = (f->map_label.isEmpty() ? QString() : f->map_label + QStringLiteral(": ")) +
+                             (f->articulation >= 0 ? QStringLiteral("row %1").arg(f->articulation + 1)
+                                                   : QStringLiteral("switch %1").arg(f->switch_index + 1));
         out += ", \"logicalLocations\": [{\"name\": " + json_quote(name) + "}]";
     }
     return out + "}";

@@ -1,6 +1,7 @@
 // The help hint and Qt's parser messages for every command of velmora-cli.
 #include "cli_help.h"
 
+#include <QCommandLineParser>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -32,6 +33,16 @@ QString cli_message(const QString& parser_text)
         text.replace(match.capturedStart(2), name.size(), dashed);
     }
     return text;
+}
+
+QString output_fault(const QCommandLineParser& parser)
+{
+    const QStringList outputs = parser.values(QStringLiteral("output"));
+    if (outputs.size() > 1)
+        return QStringLiteral("-o is given %1 times: give one output").arg(outputs.size());
+    if (outputs.size() == 1 && outputs.first().isEmpty())
+        return QStringLiteral("-o names no file ('-' is standard output)");
+    return QString();
 }
 
 } // namespace velmora::cli

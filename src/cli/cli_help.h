@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QCommandLineParser;
+
 namespace velmora::cli {
 
 // Writes "Run 'velmora-cli COMMAND --help' for its options." to standard error ("velmora-cli --help"
@@ -14,6 +16,9 @@ void print_help_hint(const QString& command);
 // A message of QCommandLineParser as the tool writes its own: "Unknown option 'fast'." becomes
 // "unknown option '--fast'".
 QString cli_message(const QString& parser_text);
+
+// The usage fault of -o/--output, or "": given twice, or given as an empty name.
+QString output_fault(const QCommandLineParser& parser);
 
 } // namespace velmora::cli
 

@@ -29,6 +29,13 @@ std::vector<InputFile>& inputs()
     return files;
 }
 
+// The identities (platform::identity_of) of the files this run read by names Qt cannot spell.
+std::vector<QByteArray>& native_inputs()
+{
+    static std::vector<QByteArray> identities;
+    return identities;
+}
+
 // The first fault of a write to standard output (an error number), and whether a command already told it.
 int stdout_error = 0;
 bool stdout_error_told = false;
@@ -161,6 +168,8 @@ std::optional<QByteArray> read_input(const QString& path)
         std::optional<QByteArray> content = platform::read_native_file(native, MAX_INPUT_BYTES, &reason);
         if (!content)
             print_error(shown_path(native) + QStringLiteral(": ") + reason);
+        else
+            native_inputs().push_back(platform::identity_of(native));
         return content;
     }
     std::optional<QByteArray> content = read_whole_file(path, PipeWait::wait, &reason);
@@ -175,10 +184,39 @@ std::optional<QByteArray> read_input(const QString& path)
     return content;
 }
 
+std::optional<QByteArray> read_standard_input(QString* reason)
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        *reason = input.errorString();
+        return std::nullopt;
+    }
+    QByteArray content = input.read(MAX_INPUT_BYTES + 1);
+    if (content.size() > MAX_INPUT_BYTES) {
+        *reason = QStringLiteral("the input is larger than any articulation set");
+        return std::nullopt;
+    }
+    return content;
+}
+
 bool write_output(const QString& path, const QByteArray& bytes, QString* reason)
 {
     if (path.isEmpty() || path == QLatin1String("-"))
         return write_to_stdout(bytes, reason);
+    const QByteArray native = native_argument(path);
+    if (QFile::encodeName(QFile::decodeName(native)) != native) {
+        // a name Qt cannot spell (bytes that are not UTF-8) is written by its bytes, never under the decoded
+        // name, which would be another file
+        const QByteArray identity = platform::identity_of(native);
+        bool is_input = std::find(native_inputs().begin(), native_inputs().end(), identity) != native_inputs().end();
+        for (const InputFile& input : inputs())
+            is_input = is_input || platform::identity_of(native_argument(input.path)) == identity;
+        if (!identity.isEmpty() && is_input) {
+            *reason = QStringLiteral("it is the input file; it is not written over");
+            return false;
+        }
+        return platform::write_native_file(native, bytes, reason);
+    }
     const std::optional<platform::FileIdentity> target = platform::file_identity(path);
     if (const InputFile* input = input_named_by(target)) {
         *reason = input->path == path

@@ -34,6 +34,9 @@ QString shown_argument(const QString& path);
 // remembered, so that no output of this run is written over it.
 std::optional<QByteArray> read_input(const QString& path);
 
+// The whole of standard input, or nullopt with `reason` when it cannot be read or is larger than any map file.
+std::optional<QByteArray> read_standard_input(QString* reason);
+
 // Writes `bytes` to `path`, or to standard output when `path` is empty or "-". Gives false with `reason` when
 // not all of it was written, and, before writing anything, when `path` (or standard output) is a file this run
 // read, under whatever name. A pipe or a device is written into, never replaced; a path that is standard output

@@ -5,6 +5,7 @@
 
 #include "cli_help.h"
 #include "cli_io.h"
+#include "map_input.h"
 #include "files/articulation_set.h"
 #include "formats/format_table.h"
 #include "plist/plist_xml_writer.h"
@@ -46,7 +47,9 @@ const char HELP[] =
     "\n"
     "With --as-saved, writes instead exactly the bytes the editor's Save would write for the set (of IN,\n"
     "or of the set IN converts to), under OUT's file name (IN's file name when writing to standard\n"
-    "output): compare them with IN to see what a save would change before saving.\n"
+    "output): compare them with IN to see what a save would change before saving.\n";
+
+const char HELP_OPTIONS[] =
     "\n"
     "Options:\n"
     "  -o, --output OUT        write to OUT instead of standard output (\"-\" is standard output); OUT is\n"
@@ -64,12 +67,10 @@ const char HELP[] =
     "written.\n";
 
 struct ConvertOptions {
-    QString input;
+    InputRequest input; // IN, --from and --map
     QString output;
     bool as_saved = false;
-    QString from;
     QString to;
-    QString map;
     bool strict = false;
     bool renumber = false;
 };
@@ -80,39 +81,39 @@ std::optional<ConvertOptions> parse_options(const QStringList& arguments, int* s
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT"));
     const QCommandLineOption as_saved(QStringLiteral("as-saved"));
-    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("FORMAT"));
-    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("MAP"));
     const QCommandLineOption strict(QStringLiteral("strict"));
     const QCommandLineOption renumber(QStringLiteral("renumber"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({output, as_saved, from, to, map, strict, renumber, help});
+    parser.addOptions({output, as_saved, to, strict, renumber, help});
+    add_input_options(parser);
+    ConvertOptions options;
     QString fault;
     if (!parser.parse(QStringList(QStringLiteral("velmora-cli convert")) + arguments))
         fault = cli_message(parser.errorText());
     else if (parser.isSet(help)) {
-        std::fputs(HELP, stdout);
+        print_help_with_input(HELP, HELP_OPTIONS);
         *status = EXIT_DONE;
         return std::nullopt;
     } else if (parser.positionalArguments().size() != 1)
         fault = parser.positionalArguments().isEmpty() ? QStringLiteral("no input file given")
                                                        : QStringLiteral("give one input file");
-    for (const QCommandLineOption* option : {&from, &to})
-        if (fault.isEmpty() && parser.isSet(*option) && !formats::format_named(parser.value(*option)))
-            fault = QStringLiteral("unknown format '%1' (%2)").arg(parser.value(*option), formats::format_names());
+    if (fault.isEmpty())
+        fault = read_input_options(parser, &options.input);
+    if (fault.isEmpty())
+        fault = output_fault(parser);
+    if (fault.isEmpty() && parser.isSet(to) && !formats::format_named(parser.value(to)))
+        fault = QStringLiteral("unknown format '%1' (%2)").arg(one_line(parser.value(to)), formats::format_names());
     if (!fault.isEmpty()) {
         print_error(QStringLiteral("convert: ") + fault);
         print_help_hint(QStringLiteral("convert"));
         *status = EXIT_USAGE;
         return std::nullopt;
     }
-    ConvertOptions options;
-    options.input = parser.positionalArguments().first();
+    options.input.path = parser.positionalArguments().first();
     options.output = parser.value(output);
     options.as_saved = parser.isSet(as_saved);
-    options.from = parser.value(from);
     options.to = parser.value(to);
-    options.map = parser.value(map);
     options.strict = parser.isSet(strict);
     options.renumber = parser.isSet(renumber);
     return options;
@@ -144,16 +145,15 @@ void find_losses(const PlistValue& value, bool* carriage_return, bool* date_frac
     }
 }
 
-void warn_losses(const QString& input, const PlistValue& root)
+void warn_losses(const MapInput& input, const PlistValue& root)
 {
     bool carriage_return = false;
     bool date_fraction = false;
     find_losses(root, &carriage_return, &date_fraction);
     if (carriage_return)
-        print_error(shown_argument(input) +
-                    QStringLiteral(": warning: a carriage return in a text is written as a line feed"));
+        print_error(input.shown() + QStringLiteral(": warning: a carriage return in a text is written as a line feed"));
     if (date_fraction)
-        print_error(shown_argument(input) + QStringLiteral(": warning: a date is written to the whole second"));
+        print_error(input.shown() + QStringLiteral(": warning: a date is written to the whole second"));
 }
 
 // The document as the editor's writer lays it out, or nullopt with the writer's reason.
@@ -186,13 +186,15 @@ std::optional<QByteArray> saved_bytes(const QByteArray& content, const QString& 
 }
 
 // The document in `content` written as XML, or nullopt with the message.
-std::optional<QByteArray> converted_bytes(const QString& input, const QByteArray& content, QString* message)
+std::optional<QByteArray> converted_bytes(const MapInput& input, QString* message)
 {
-    const ArticulationSetRead read = read_set_document(content);
+    const ArticulationSetRead read = read_set_document(input.content);
     if (!read.ok()) {
         *message = read.message;
         return std::nullopt;
     }
+    if (!holds_articulations(*read.document))
+        say_not_a_set(input.shown());
     QString reason;
     std::optional<QByteArray> bytes = xml_text(*read.document, &reason);
     if (!bytes) {
@@ -204,45 +206,11 @@ std::optional<QByteArray> converted_bytes(const QString& input, const QByteArray
 }
 
 // Writes the lines of a conversion's losses and warnings; gives how many there were.
-int report(const QString& input, const QString& prefix, const QStringList& lines)
+int report(const MapInput& input, const QString& prefix, const QStringList& lines)
 {
     for (const QString& line : lines)
-        print_error(shown_argument(input) + QStringLiteral(": warning: ") + prefix + line);
+        print_error(input.shown() + QStringLiteral(": warning: ") + prefix + line);
     return static_cast<int>(lines.size());
-}
-
-// The maps chosen by --map: the one of that name (a repeated name must be given by position) or position.
-std::optional<std::vector<int>> chosen_maps(const std::vector<formats::ArticulationMap>& maps, const QString& choice,
-                                            bool every, QString* fault)
-{
-    const int count = static_cast<int>(maps.size());
-    if (choice.isEmpty()) {
-        if (count == 1 || (every && count > 0)) {
-            std::vector<int> all(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
-                all[static_cast<size_t>(i)] = i;
-            return all;
-        }
-        *fault = count == 0 ? QStringLiteral("the file holds no map")
-                            : QStringLiteral("the file holds %1 maps: choose one with --map NAME or POSITION, or "
-                                             "give a folder as OUT ('velmora-cli maps' lists them)")
-                                  .arg(count);
-        return std::nullopt;
-    }
-    std::vector<int> named;
-    for (int i = 0; i < count; ++i)
-        if (maps[static_cast<size_t>(i)].name == choice)
-            named.push_back(i);
-    if (named.size() == 1)
-        return named;
-    bool is_number = false;
-    const int position = choice.toInt(&is_number);
-    if (is_number && position >= 1 && position <= count)
-        return std::vector<int>{position - 1};
-    *fault = named.size() > 1
-                 ? QStringLiteral("%1 maps are named \"%2\": give the position").arg(named.size()).arg(choice)
-                 : QStringLiteral("no map is named \"%1\" and it is no position 1-%2").arg(choice).arg(count);
-    return std::nullopt;
 }
 
 // A file name for a map in a folder: its name with characters no file system takes replaced by "_".
@@ -258,26 +226,27 @@ QString map_file_stem(const QString& name, int position)
 }
 
 // Converts between map formats; today's set-to-set convert is run_set_convert.
-int run_map_convert(const ConvertOptions& options, const QByteArray& content, const formats::MapFormat& from,
-                    const formats::MapFormat& to, bool folder)
+int run_map_convert(const ConvertOptions& options, const MapInput& input, const formats::MapFormat& to, bool folder)
 {
-    const formats::ReadOutcome read = from.read(content);
-    if (!read.ok()) {
-        print_error(shown_argument(options.input) + QStringLiteral(": ") + read.refusal);
-        return EXIT_FOUND;
-    }
+    int status = EXIT_FOUND;
+    const std::optional<formats::ReadOutcome> read = read_maps(input, false, &status);
+    if (!read)
+        return status;
     QString fault;
-    const std::optional<std::vector<int>> chosen = chosen_maps(read.maps, options.map, folder, &fault);
+    const std::optional<std::vector<int>> chosen = formats::chosen_maps(read->maps, options.input.map, folder, &fault);
     if (!chosen) {
-        print_error(shown_argument(options.input) + QStringLiteral(": ") + fault);
+        const bool several = options.input.map.isEmpty();
+        print_error(
+            input.shown() + QStringLiteral(": ") + fault +
+            (several ? QStringLiteral(", or give a folder as OUT ('velmora-cli maps' lists them)") : QString()));
         return EXIT_USAGE;
     }
-    int lines = report(options.input, QString(), read.warnings);
+    int lines = report(input, QString(), read->warnings);
     const bool to_stdout = !folder && (options.output.isEmpty() || options.output == QLatin1String("-"));
     std::vector<std::pair<QString, QByteArray>> files;
     QHash<QString, int> used;
     for (const int index : *chosen) {
-        const formats::ArticulationMap& map = read.maps[static_cast<size_t>(index)];
+        const formats::ArticulationMap& map = read->maps[static_cast<size_t>(index)];
         QString path = options.output;
         if (folder) {
             const QString stem = map_file_stem(map.name, index + 1);
@@ -287,25 +256,25 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
             path = QDir(options.output).filePath(name);
         }
         formats::WriteOptions write_options;
-        write_options.file_name = file_name_of(to_stdout ? options.input : path);
+        write_options.file_name = to_stdout ? input.file_name() : file_name_of(path);
         write_options.renumber = options.renumber;
         const formats::WriteOutcome written = to.write(map, write_options);
         const QString prefix =
-            chosen->size() > 1 ? QStringLiteral("map %1 \"%2\": ").arg(index + 1).arg(map.name) : QString();
+            chosen->size() > 1 ? formats::map_label(index, map.name) + QStringLiteral(": ") : QString();
         if (!written.ok()) {
-            print_error(shown_argument(options.input) + QStringLiteral(": ") + prefix + written.refusal);
+            print_error(input.shown() + QStringLiteral(": ") + prefix + written.refusal);
             return EXIT_FOUND;
         }
-        lines += report(options.input, prefix, written.losses);
+        lines += report(input, prefix, written.losses);
         // what the writer made up for the target loses nothing: said, never counted by --strict
         for (const QString& note : written.notes)
-            print_error(shown_argument(options.input) + QStringLiteral(": note: ") + prefix + note);
+            print_error(input.shown() + QStringLiteral(": note: ") + prefix + note);
         QByteArray bytes = written.bytes;
         if (options.as_saved) {
             QString message;
             const std::optional<QByteArray> saved = saved_bytes(bytes, write_options.file_name, &message);
             if (!saved) {
-                print_error(shown_argument(options.input) + QStringLiteral(": ") + prefix + message);
+                print_error(input.shown() + QStringLiteral(": ") + prefix + message);
                 return EXIT_FOUND;
             }
             bytes = *saved;
@@ -313,37 +282,46 @@ int run_map_convert(const ConvertOptions& options, const QByteArray& content, co
         files.emplace_back(path, bytes);
     }
     if (options.strict && lines > 0) {
-        print_error(shown_argument(options.input) + QStringLiteral(": --strict: nothing written"));
+        print_error(input.shown() + QStringLiteral(": --strict: nothing written"));
         return EXIT_FOUND;
     }
     if (folder && !QDir().mkpath(options.output)) {
-        print_error(options.output + QStringLiteral(": cannot create the folder"));
+        print_error(shown_argument(options.output) + QStringLiteral(": cannot create the folder"));
         return EXIT_USAGE;
     }
     for (const auto& [path, bytes] : files) {
         QString reason;
         if (!write_output(folder ? path : options.output, bytes, &reason)) {
-            print_error((to_stdout ? QStringLiteral("standard output") : path) + QStringLiteral(": ") + reason);
+            print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(path)) + QStringLiteral(": ") +
+                        reason);
             return EXIT_USAGE;
         }
     }
     return EXIT_DONE;
 }
 
-int run_set_convert(const ConvertOptions& options, const QByteArray& content)
+int run_set_convert(const ConvertOptions& options, const MapInput& input)
 {
     const bool to_stdout = options.output.isEmpty() || options.output == QLatin1String("-");
-    const QString file_name = file_name_of(to_stdout ? options.input : options.output);
+    const QString file_name = to_stdout ? input.file_name() : file_name_of(options.output);
     QString message;
-    const std::optional<QByteArray> bytes = options.as_saved ? saved_bytes(content, file_name, &message)
-                                                             : converted_bytes(options.input, content, &message);
+    std::optional<QByteArray> bytes;
+    if (options.as_saved) {
+        bytes = saved_bytes(input.content, file_name, &message);
+        const ArticulationSetRead read = bytes ? read_set_document(input.content) : ArticulationSetRead{};
+        if (bytes && read.ok() && !holds_articulations(*read.document))
+            say_not_a_set(input.shown());
+    } else {
+        bytes = converted_bytes(input, &message);
+    }
     if (!bytes) {
-        print_error(shown_argument(options.input) + QStringLiteral(": ") + message);
+        print_error(input.shown() + QStringLiteral(": ") + message);
         return EXIT_FOUND;
     }
     QString reason;
     if (!write_output(options.output, *bytes, &reason)) {
-        print_error((to_stdout ? QStringLiteral("standard output") : options.output) + QStringLiteral(": ") + reason);
+        print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(options.output)) +
+                    QStringLiteral(": ") + reason);
         return EXIT_USAGE;
     }
     return EXIT_DONE;
@@ -357,8 +335,7 @@ int run_convert(const QStringList& arguments)
     const std::optional<ConvertOptions> options = parse_options(arguments, &status);
     if (!options)
         return status;
-    const formats::MapFormat* from =
-        options->from.isEmpty() ? formats::format_of_path(options->input) : formats::format_named(options->from);
+    const formats::MapFormat* from = &input_format(options->input);
     const bool folder = !options->output.isEmpty() &&
                         (options->output.endsWith(QLatin1Char('/')) || QFileInfo(options->output).isDir());
     const formats::MapFormat* to = !options->to.isEmpty() ? formats::format_named(options->to)
@@ -366,9 +343,6 @@ int run_convert(const QStringList& arguments)
                                        ? nullptr
                                        : formats::format_of_path(options->output);
     const formats::MapFormat* set = &formats::map_formats().front();
-    // without a known extension the input is a set, as convert has always read it
-    if (!from && options->from.isEmpty())
-        from = set;
     // a set written under a name no format claims (Strings.xml, /dev/null) stays a set, as convert has always
     // written it
     if (!to && (options->to.isEmpty() &&
@@ -384,12 +358,16 @@ int run_convert(const QStringList& arguments)
         print_error(QStringLiteral("convert: --as-saved writes a set: give OUT a .plist name or --to plist"));
         return EXIT_USAGE;
     }
-    const std::optional<QByteArray> content = read_input(options->input);
-    if (!content)
-        return EXIT_USAGE;
-    if (from == set && to == set && !folder)
-        return run_set_convert(*options, *content);
-    return run_map_convert(*options, *content, *from, *to, folder);
+    const std::optional<MapInput> input = read_map_input(options->input, &status);
+    if (!input)
+        return status;
+    if (from == set && to == set && !folder) {
+        // a set holds one map: --map may name it, and the set is then converted whole as always
+        if (!options->input.map.isEmpty() && !set_of_input(*input, options->input.map, &status))
+            return status;
+        return run_set_convert(*options, *input);
+    }
+    return run_map_convert(*options, *input, *to, folder);
 }
 
 } // namespace velmora::cli

@@ -16,7 +16,8 @@ namespace velmora::cli {
 namespace {
 
 const char HELP[] =
-    "Usage: velmora-cli export IN [--format csv|tsv|json|markdown] [--bom] [--safe] [-o OUT]\n"
+    "Usage: velmora-cli export IN [--format csv|tsv|json|markdown] [--bom] [--safe] [-o OUT] [--from FORMAT]\n"
+    "                          [--map NAME|POSITION]\n"
     "\n"
     "Writes the table the editor shows after loading the set IN: one row per articulation, the fifteen\n"
     "columns under the editor's headers, each cell's text as shown (note names, channels 1-16), a cell\n"
@@ -31,7 +32,9 @@ const char HELP[] =
     "            (spreadsheets read it back as one cell)\n"
     "  json      {\"columns\": [15 headers], \"rows\": [[15 texts], ...]}, one row per line\n"
     "  markdown  a table; \"|\", \"\\\" and the characters Markdown would take for markup are escaped\n"
-    "            with \"\\\", a line break in a cell is written <br>\n"
+    "            with \"\\\", a line break in a cell is written <br>\n";
+
+const char HELP_OPTIONS[] =
     "\n"
     "Options:\n"
     "      --format FORMAT  csv, tsv, json or markdown, in any case; without it, the extension of OUT\n"
@@ -41,6 +44,10 @@ const char HELP[] =
     "      --safe           csv and tsv: a cell a spreadsheet would run as a formula (one that begins with\n"
     "                       =, +, -, @, a tab or a carriage return and is not a number) gets a ' in front\n"
     "  -o, --output OUT     write to OUT instead of standard output (\"-\" is standard output)\n"
+    "      --from FORMAT    read IN as FORMAT\n"
+    "      --map NAME|POSITION\n"
+    "                       the map of IN to export, by its name or its position from 1 (without it,\n"
+    "                       the first of several, with a warning)\n"
     "  -h, --help           show this help\n"
     "\n"
     "Exit status: 0 written; 1 IN is not a set the editor loads (its reason on standard error);\n"
@@ -49,7 +56,7 @@ const char HELP[] =
 enum class Format { csv, tsv, json, markdown };
 
 struct ExportOptions {
-    QString input;
+    InputRequest input;
     QString output;
     Format format = Format::csv;
     bool bom = false;
@@ -70,13 +77,14 @@ std::optional<Format> format_named(const QString& name)
     return std::nullopt;
 }
 
-// The format OUT's extension names, csv when it names none (or OUT is standard output).
-Format format_of_output(const QString& output)
+// The format OUT's extension names: csv when it has none (or OUT is standard output), nullopt for an extension
+// no format has.
+std::optional<Format> format_of_output(const QString& output)
 {
     const int dot = output.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || output.indexOf(QLatin1Char('/'), dot) >= 0)
         return Format::csv;
-    return format_named(output.mid(dot + 1)).value_or(Format::csv);
+    return format_named(output.mid(dot + 1));
 }
 
 // Reads the command line; gives nullopt with `status` set when the command is done (help) or wrong.
@@ -89,12 +97,14 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
     const QCommandLineOption safe(QStringLiteral("safe"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({output, format, bom, safe, help});
+    add_input_options(parser);
+    InputRequest input;
     QString fault;
     std::optional<Format> chosen = Format::csv;
     if (!parser.parse(QStringList(QStringLiteral("velmora-cli export")) + arguments))
         fault = cli_message(parser.errorText());
     else if (parser.isSet(help)) {
-        std::fputs(HELP, stdout);
+        print_help_with_input(HELP, HELP_OPTIONS);
         *status = EXIT_DONE;
         return std::nullopt;
     } else if (parser.isSet(format) && !(chosen = format_named(parser.value(format))))
@@ -102,8 +112,14 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
     else if (parser.positionalArguments().size() != 1)
         fault = parser.positionalArguments().isEmpty() ? QStringLiteral("no input file given")
                                                        : QStringLiteral("give one input file");
-    if (fault.isEmpty() && !parser.isSet(format))
-        chosen = format_of_output(parser.value(output));
+    if (fault.isEmpty())
+        fault = read_input_options(parser, &input);
+    if (fault.isEmpty())
+        fault = output_fault(parser);
+    if (fault.isEmpty() && !parser.isSet(format) && !(chosen = format_of_output(parser.value(output))))
+        fault = QStringLiteral("cannot tell the format of '%1' from its extension: name it .csv, .tsv, .json or .md, "
+                               "or give --format")
+                    .arg(shown_argument(parser.value(output)));
     if (fault.isEmpty() && (parser.isSet(bom) || parser.isSet(safe)) && *chosen != Format::csv &&
         *chosen != Format::tsv)
         fault = QStringLiteral("--bom and --safe apply to csv and tsv only");
@@ -113,8 +129,8 @@ std::optional<ExportOptions> parse_options(const QStringList& arguments, int* st
         *status = EXIT_USAGE;
         return std::nullopt;
     }
-    return ExportOptions{parser.positionalArguments().first(), parser.value(output), *chosen, parser.isSet(bom),
-                         parser.isSet(safe)};
+    input.path = parser.positionalArguments().first();
+    return ExportOptions{input, parser.value(output), *chosen, parser.isSet(bom), parser.isSet(safe)};
 }
 
 QByteArray exported_text(const std::vector<RowTexts>& rows, const ExportOptions& options)
@@ -142,19 +158,24 @@ int run_export(const QStringList& arguments)
     const std::optional<ExportOptions> options = parse_options(arguments, &status);
     if (!options)
         return status;
-    int refused = EXIT_USAGE;
-    const std::optional<QByteArray> content = read_input_as_set(options->input, &refused);
+    const std::optional<MapInput> input = read_map_input(options->input, &status);
+    if (!input)
+        return status;
+    const std::optional<QByteArray> content = set_of_input(*input, options->input.map, &status);
     if (!content)
-        return refused;
+        return status;
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
-        print_error(shown_argument(options->input) + QStringLiteral(": ") + read.message);
+        print_error(input->shown() + QStringLiteral(": ") + read.message);
         return EXIT_FOUND;
     }
+    if (!holds_articulations(*read.document))
+        say_not_a_set(input->shown());
     QString reason;
     if (!write_output(options->output, exported_text(shown_rows(*read.document), *options), &reason)) {
         const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");
-        print_error((to_stdout ? QStringLiteral("standard output") : options->output) + QStringLiteral(": ") + reason);
+        print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(options->output)) +
+                    QStringLiteral(": ") + reason);
         return EXIT_USAGE;
     }
     return EXIT_DONE;

@@ -25,19 +25,26 @@ namespace {
 
 const char HELP[] =
     "Usage: velmora-cli keymap IN [-o OUT.svg|OUT.html|OUT.png] [--range used|all] [--format svg|html|png]\n"
+    "                          [--from FORMAT] [--map NAME|POSITION]\n"
     "\n"
     "Draws a keyboard map of the articulation set IN (XML or binary property list): a piano keyboard with the\n"
     "articulations whose output is a note above its key (blue, circle marks), the switches that an incoming\n"
     "note triggers below its key (orange, diamond marks), and conflicts (the same output events twice, or\n"
     "switches answering the same event) hatched in red and listed. Controller events and every other status\n"
-    "are listed in a table below the keyboard.\n"
+    "are listed in a table below the keyboard.\n";
+
+const char HELP_OPTIONS[] =
     "\n"
     "Options:\n"
     "  -o, --output OUT  where to write the map; its extension chooses the form: .svg, .html (one page with\n"
     "                    the picture and the tables, no scripts) or .png. '-' or no -o: SVG on standard output\n"
     "  --range used|all  used (the default): the whole octaves that the set's events use, at least two;\n"
     "                    all: every note, C-2 to G8\n"
-    "  --format FORMAT   svg, html or png, whatever OUT's extension\n"
+    "  --format FORMAT   svg, html or png (in any case), whatever OUT's extension\n"
+    "  --from FORMAT     read IN as FORMAT\n"
+    "  --map NAME|POSITION\n"
+    "                    the map of IN to draw, by its name or its position from 1 (without it, the\n"
+    "                    first of several, with a warning)\n"
     "  -h, --help        show this help\n"
     "\n"
     "PNG is drawn from the SVG by rsvg-convert (Debian package librsvg2-bin), run as a separate program;\n"
@@ -90,11 +97,18 @@ std::optional<QByteArray> png_from_svg(const QByteArray& svg, QString* reason)
         *reason = QStringLiteral("rsvg-convert failed: ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
         return std::nullopt;
     }
-    return process.readAllStandardOutput();
+    QByteArray png = process.readAllStandardOutput();
+    // a renderer that says it succeeded but gave no picture has failed: the old file stays
+    if (!png.startsWith("\x89PNG\r\n\x1a\n")) {
+        *reason =
+            png.isEmpty() ? QStringLiteral("rsvg-convert wrote nothing") : QStringLiteral("rsvg-convert wrote no PNG");
+        return std::nullopt;
+    }
+    return png;
 }
 
 struct KeymapRequest {
-    QString input;
+    InputRequest input;
     QString output;
     RangeMode range = RangeMode::used;
     MapFormat format = MapFormat::svg;
@@ -110,13 +124,14 @@ std::optional<KeymapRequest> parse_request(const QStringList& arguments, int* ex
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({output, range, format, help});
+    add_input_options(parser);
     *exit = EXIT_USAGE;
     if (!parser.parse(QStringList{QStringLiteral("velmora-cli keymap")} + arguments)) {
         usage_error(cli_message(parser.errorText()));
         return std::nullopt;
     }
     if (parser.isSet(help)) {
-        std::fputs(HELP, stdout);
+        print_help_with_input(HELP, HELP_OPTIONS);
         *exit = EXIT_DONE;
         return std::nullopt;
     }
@@ -127,11 +142,21 @@ std::optional<KeymapRequest> parse_request(const QStringList& arguments, int* ex
         return std::nullopt;
     }
     KeymapRequest request;
-    request.input = positional.front();
+    request.input.path = positional.front();
+    const QString input_fault = read_input_options(parser, &request.input);
+    if (!input_fault.isEmpty()) {
+        usage_error(input_fault);
+        return std::nullopt;
+    }
+    const QString output_error = output_fault(parser);
+    if (!output_error.isEmpty()) {
+        usage_error(output_error);
+        return std::nullopt;
+    }
     request.output = parser.value(output);
-    const QString range_name = parser.value(range);
+    const QString range_name = parser.value(range).toLower();
     if (range_name != QLatin1String("used") && range_name != QLatin1String("all")) {
-        usage_error(QStringLiteral("--range takes used or all, not '%1'").arg(range_name));
+        usage_error(QStringLiteral("--range takes used or all, not '%1'").arg(one_line(parser.value(range))));
         return std::nullopt;
     }
     request.range = range_name == QLatin1String("all") ? RangeMode::all : RangeMode::used;
@@ -145,7 +170,7 @@ std::optional<KeymapRequest> parse_request(const QStringList& arguments, int* ex
                         ? QStringLiteral("--format takes svg, html or png, not '%1'").arg(format_name)
                         : QStringLiteral("cannot tell the form of '%1' from its extension: name it .svg, .html or "
                                          ".png, or give --format")
-                              .arg(request.output));
+                              .arg(shown_argument(request.output)));
         return std::nullopt;
     }
     request.format = *chosen;
@@ -160,16 +185,20 @@ int run_keymap(const QStringList& arguments)
     const std::optional<KeymapRequest> request = parse_request(arguments, &exit);
     if (!request)
         return exit;
-    int refused = EXIT_USAGE;
-    const std::optional<QByteArray> content = read_input_as_set(request->input, &refused);
+    const std::optional<MapInput> input = read_map_input(request->input, &exit);
+    if (!input)
+        return exit;
+    const std::optional<QByteArray> content = set_of_input(*input, request->input.map, &exit);
     if (!content)
-        return refused;
+        return exit;
     const ArticulationSetRead read = read_articulation_set(*content);
     if (!read.ok()) {
-        print_error(QStringLiteral("%1: %2").arg(shown_argument(request->input), read.message));
+        print_error(input->shown() + QStringLiteral(": ") + read.message);
         return EXIT_FOUND;
     }
-    const KeymapModel model = build_keymap(*read.document, file_name_of(request->input));
+    if (!holds_articulations(*read.document))
+        say_not_a_set(input->shown());
+    const KeymapModel model = build_keymap(*read.document, input->file_name());
     QString reason;
     std::optional<QByteArray> bytes;
     if (request->format == MapFormat::html) {
@@ -182,8 +211,8 @@ int run_keymap(const QStringList& arguments)
             bytes = png_from_svg(*bytes, &reason);
     }
     if (!bytes || !write_output(request->output, *bytes, &reason)) {
-        print_error(
-            QStringLiteral("%1: %2").arg(request->output.isEmpty() ? QStringLiteral("-") : request->output, reason));
+        print_error((request->output.isEmpty() ? QStringLiteral("-") : shown_argument(request->output)) +
+                    QStringLiteral(": ") + reason);
         return EXIT_USAGE;
     }
     return EXIT_DONE;

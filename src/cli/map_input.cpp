@@ -1,106 +1,126 @@
-// Reading any map format where a command needs a set.
+// Reading a command's input: the path or standard input, the format, the map chosen.
 #include "map_input.h"
 
 #include "cli_io.h"
-#include "formats/format_table.h"
-#include "formats/set_format.h"
 
-#include <QFileInfo>
+#include "files/articulation_set.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 namespace velmora::cli {
 
-namespace {
+const char INPUT_HELP[] =
+    "IN is a map file of any format, told by its extension: a set (.plist, XML or binary), .expressionmap,\n"
+    ".keyswitch, .artmap, .reabank, or the editor's table (.csv, .tsv, .json, .md); --from FORMAT reads it\n"
+    "as FORMAT whatever its name (a .txt bank). '-' reads standard input, as a set unless --from says\n"
+    "otherwise. In a file of several maps, --map NAME or POSITION (from 1) chooses one.\n";
 
-// The format of a path, nullptr for a set (and for an extension no format has, read as a set as always).
-const formats::MapFormat* other_format(const QString& path)
+const char NOT_A_SET[] = "a property list but no articulation set: it has no \"Articulations\" array";
+
+void print_help_with_input(const char* head, const char* options)
 {
-    const formats::MapFormat* format = formats::format_of_path(path);
-    return format && format->read != formats::read_set ? format : nullptr;
+    std::fputs(head, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(INPUT_HELP, stdout);
+    std::fputs(options, stdout);
 }
 
-// The rules about a set's own keys, which a set converted from another format always satisfies or which
-// mean nothing there.
-bool is_set_rule(const QString& rule)
+void add_input_options(QCommandLineParser& parser)
 {
-    static const QStringList set_rules{QStringLiteral("duplicate-id"), QStringLiteral("orphan-switch"),
-                                       QStringLiteral("unknown-mode"), QStringLiteral("wrong-kind"),
-                                       QStringLiteral("lost-on-save"), QStringLiteral("too-many-rows")};
-    return set_rules.contains(rule);
+    parser.addOption(QCommandLineOption(QStringLiteral("from"), QString(), QStringLiteral("FORMAT")));
+    parser.addOption(QCommandLineOption(QStringLiteral("map"), QString(), QStringLiteral("MAP")));
 }
 
-} // namespace
-
-std::optional<QByteArray> read_input_as_set(const QString& path, int* status)
+QString read_input_options(const QCommandLineParser& parser, InputRequest* request)
 {
-    const std::optional<QByteArray> content = read_input(path);
+    request->from = parser.value(QStringLiteral("from"));
+    request->map = parser.value(QStringLiteral("map"));
+    if (parser.isSet(QStringLiteral("from")) && !formats::format_named(request->from))
+        return QStringLiteral("unknown format '%1' (%2)").arg(one_line(request->from), formats::format_names());
+    return QString();
+}
+
+QString MapInput::shown() const
+{
+    return path == QLatin1String("-") ? path : shown_argument(path);
+}
+
+QString MapInput::file_name() const
+{
+    return path == QLatin1String("-") ? QStringLiteral("stdin") : file_name_of(path);
+}
+
+const formats::MapFormat& input_format(const InputRequest& request)
+{
+    const formats::MapFormat* format = !request.from.isEmpty()              ? formats::format_named(request.from)
+                                       : request.path == QLatin1String("-") ? nullptr
+                                                                            : formats::format_of_path(request.path);
+    return format ? *format : formats::map_formats().front();
+}
+
+std::optional<MapInput> read_map_input(const InputRequest& request, int* status)
+{
+    MapInput input;
+    input.path = request.path;
+    std::optional<QByteArray> content;
+    if (request.path == QLatin1String("-")) {
+        QString reason;
+        content = read_standard_input(&reason);
+        if (!content)
+            print_error(QStringLiteral("-: ") + reason);
+    } else {
+        content = read_input(request.path);
+    }
     if (!content) {
         *status = EXIT_USAGE;
         return std::nullopt;
     }
-    const formats::MapFormat* format = other_format(path);
-    if (!format)
-        return content;
-    const formats::ReadOutcome read = format->read(*content);
-    for (const QString& warning : read.warnings)
-        print_error(path + QStringLiteral(": warning: ") + warning);
-    if (!read.ok() || read.maps.empty()) {
-        print_error(path + QStringLiteral(": ") + (read.ok() ? QStringLiteral("the file holds no map") : read.refusal));
+    input.content = *content;
+    input.format = &input_format(request);
+    return input;
+}
+
+void say_not_a_set(const QString& shown)
+{
+    print_error(shown + QStringLiteral(": warning: ") + QLatin1String(NOT_A_SET) +
+                QStringLiteral("; read as an empty set"));
+}
+
+std::optional<formats::ReadOutcome> read_maps(const MapInput& input, bool warn, int* status)
+{
+    formats::ReadOutcome read = input.format->read(input.content);
+    if (!read.ok()) {
+        print_error(input.shown() + QStringLiteral(": ") + read.refusal);
         *status = EXIT_FOUND;
         return std::nullopt;
     }
-    if (read.maps.size() > 1)
-        print_error(path + QStringLiteral(": warning: the file holds %1 maps; the first, \"%2\", is read")
-                               .arg(read.maps.size())
-                               .arg(read.maps.front().name));
-    formats::WriteOptions options;
-    options.file_name = QFileInfo(path).fileName();
-    return formats::write_set(read.maps.front(), options).bytes;
+    if (read.not_a_set)
+        say_not_a_set(input.shown());
+    if (warn) {
+        for (const QString& warning : read.warnings)
+            print_error(input.shown() + QStringLiteral(": warning: ") + warning);
+    }
+    if (read.maps.empty()) {
+        print_error(input.shown() + QStringLiteral(": the file holds no map"));
+        *status = EXIT_FOUND;
+        return std::nullopt;
+    }
+    return read;
 }
 
-bool is_set_path(const QString& path)
+std::optional<QByteArray> set_of_input(const MapInput& input, const QString& choice, int* status)
 {
-    return other_format(path) == nullptr;
-}
-
-SetCheck check_map_content(const QString& path, const QByteArray& content)
-{
-    const formats::MapFormat* format = other_format(path);
-    if (!format)
-        return check_set_content(content);
-    SetCheck check;
-    const formats::ReadOutcome read = format->read(content);
-    if (!read.ok()) {
-        SetProblem problem;
-        problem.rule = QStringLiteral("unreadable");
-        problem.severity = rule_severity(problem.rule);
-        problem.message = read.refusal;
-        check.problems.push_back(problem);
-        return check;
+    const formats::SetInput set = formats::set_of_map_file(input.file_name(), input.content, *input.format, choice);
+    for (const QString& warning : set.warnings)
+        print_error(input.shown() + QStringLiteral(": warning: ") + warning);
+    if (!set.ok()) {
+        print_error(input.shown() + QStringLiteral(": ") + (set.refusal.isEmpty() ? set.choice_fault : set.refusal));
+        *status = set.refusal.isEmpty() ? EXIT_USAGE : EXIT_FOUND;
+        return std::nullopt;
     }
-    formats::WriteOptions options;
-    options.file_name = QFileInfo(path).fileName();
-    for (size_t m = 0; m < read.maps.size(); ++m) {
-        const formats::ArticulationMap& map = read.maps[m];
-        const SetCheck one = check_set_content(formats::write_set(map, options).bytes);
-        const QString prefix =
-            read.maps.size() > 1 ? QStringLiteral("map %1 \"%2\": ").arg(m + 1).arg(map.name) : QString();
-        for (SetProblem problem : one.problems) {
-            if (is_set_rule(problem.rule))
-                continue;
-            problem.message.prepend(prefix);
-            if (problem.articulation >= 0)
-                problem.articulation += check.articulations;
-            if (problem.switch_index >= 0)
-                problem.switch_index += check.switches;
-            if (problem.other >= 0)
-                problem.other += problem.switch_index >= 0 ? check.switches : check.articulations;
-            check.problems.push_back(problem);
-        }
-        check.articulations += one.articulations;
-        check.switches += one.switches;
-        check.row_names.insert(check.row_names.end(), one.row_names.begin(), one.row_names.end());
-    }
-    return check;
+    return set.set_bytes;
 }
 
 } // namespace velmora::cli

@@ -1,29 +1,78 @@
-// The one way check, keymap and export read their input: a set as it is, any other map format the table of
-// formats knows (by the file's extension) as the set it converts to.
+// The one way every command of velmora-cli reads its input: IN (a path, or "-" for standard input), its
+// format (--from in any case, else IN's extension, else a set) and the map chosen with --map in a file of
+// several. A file that holds no map, and a property list that is no articulation set, are said alike by all.
 #ifndef VELMORA_CLI_MAP_INPUT_H
 #define VELMORA_CLI_MAP_INPUT_H
 
-#include "files/set_check.h"
+#include "formats/format_table.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
+class QCommandLineParser;
+
 namespace velmora::cli {
 
-// The set of `path`: its bytes when it is a set, otherwise the set its first map converts to (a file of
-// several maps says so on standard error). Gives nullopt after writing the reason to standard error, with
-// `status` EXIT_USAGE for a path that cannot be read and EXIT_FOUND for content that is refused.
-std::optional<QByteArray> read_input_as_set(const QString& path, int* status);
+// What a command was asked to read.
+struct InputRequest {
+    QString path; // as given; "-" for standard input
+    QString from; // a format name as given, "" for IN's extension
+    QString map;  // a map's name or its position from 1, "" for none
+};
 
-// Whether `path` is read as a set: a set's extension, or one no other format claims.
-bool is_set_path(const QString& path);
+// Adds --from FORMAT and --map NAME|POSITION to a command's parser.
+void add_input_options(QCommandLineParser& parser);
 
-// The check of a file's content: a set by every rule; any other format map by map (row numbers running on
-// through the file, each message naming its map where there are several), by the rules about the map itself
-// and not those about a set's own keys, which the conversion writes.
-SetCheck check_map_content(const QString& path, const QByteArray& content);
+// --from and --map once parsed into `request` (IN is the command's to set); gives the usage fault of an
+// unknown format name, or "".
+QString read_input_options(const QCommandLineParser& parser, InputRequest* request);
+
+// The words --help uses for IN, the same in every command.
+extern const char INPUT_HELP[];
+
+// Writes a command's help to standard output: `head` (usage and what it does), INPUT_HELP, `options`.
+void print_help_with_input(const char* head, const char* options);
+
+// A command's input, read.
+struct MapInput {
+    QString path;                               // as given; "-" for standard input
+    QByteArray content;                         // the bytes read
+    const formats::MapFormat* format = nullptr; // the format it is read in; never null
+
+    bool is_set() const { return formats::is_set_format(*format); }
+    // How messages name it: the path with bytes that are not UTF-8 as \xNN, "-" for standard input.
+    QString shown() const;
+    // What a set made of one of its maps is named after: the file's name, "stdin" for standard input.
+    QString file_name() const;
+};
+
+// The format IN is read in: --from, else IN's extension, else (standard input, or an extension no format
+// claims) a set, as the commands have always read it.
+const formats::MapFormat& input_format(const InputRequest& request);
+
+// Reads the input the request names. Gives nullopt after writing why to standard error (a path that cannot
+// be opened or read, standard input larger than any map file), with `status` EXIT_USAGE.
+std::optional<MapInput> read_map_input(const InputRequest& request, int* status);
+
+// The maps the input holds, as its format reads them, with the reader's warnings (`warn` writes them to
+// standard error). Gives nullopt after writing the reason, with `status` EXIT_FOUND, for a file its format
+// refuses or that holds no map. A property list that is no articulation set is said to be one on standard
+// error, whatever `warn` says.
+std::optional<formats::ReadOutcome> read_maps(const MapInput& input, bool warn, int* status);
+
+// The articulation set of the map `choice` names (the first of several, with a warning, when it names none):
+// a set's own bytes, or the set the map converts to. Gives nullopt after writing the reason, with `status`
+// EXIT_FOUND for the file's fault and EXIT_USAGE for a choice that names no map.
+std::optional<QByteArray> set_of_input(const MapInput& input, const QString& choice, int* status);
+
+// The line every command but check writes for a property list that is no articulation set: it is read, and
+// shown, as an empty set.
+void say_not_a_set(const QString& shown);
+
+// check's reason for the same file, an error.
+extern const char NOT_A_SET[];
 
 } // namespace velmora::cli
 

@@ -199,6 +199,12 @@ std::optional<PlistValue> saved_document(const std::vector<RowTexts>& rows, cons
     return document;
 }
 
+bool holds_articulations(const PlistValue& root)
+{
+    const PlistValue* articulations = root.is_dict() ? root.find(QStringLiteral("Articulations")) : nullptr;
+    return articulations && articulations->is_array();
+}
+
 QString file_name_of(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -52,6 +52,10 @@ std::vector<RowTexts> shown_rows(const PlistValue& root, const SwitchIndex& inde
 // save's box shows when an integer does not fit the file.
 std::optional<PlistValue> saved_document(const std::vector<RowTexts>& rows, const QString& file_name, QString* reason);
 
+// Whether a document read as a set holds an "Articulations" array. A property list without one (an
+// application's Info.plist, say) is no articulation set, though the editor shows it as an empty one.
+bool holds_articulations(const PlistValue& root);
+
 // The part of a path after its last "/" (the whole path when it has none).
 QString file_name_of(const QString& path);
 

@@ -401,6 +401,7 @@ SetCheck check_set_content(const QByteArray& content)
         check.problems.push_back(problem(QStringLiteral("unreadable"), -1, -1, read.message));
         return check;
     }
+    check.not_a_set = !holds_articulations(*read.document);
     check.articulations = array_of(*read.document, QStringLiteral("Articulations")).size();
     check.switches = array_of(*read.document, QStringLiteral("Switches")).size();
     const PlistValue& articulations = array_of(*read.document, QStringLiteral("Articulations"));

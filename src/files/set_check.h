@@ -36,6 +36,7 @@ struct SetProblem {
 struct SetCheck {
     int articulations = 0;
     int switches = 0;
+    bool not_a_set = false; // read, but a property list without an "Articulations" array
     std::vector<QString> row_names;
     std::vector<SetProblem> problems;
 };

@@ -105,7 +105,7 @@ ReadOutcome read_artmap(const QByteArray& content)
             const QJsonObject object = articulation_value.toObject();
             MapArticulation articulation;
             articulation.name = bounded_text(object, "name");
-            const QString where = map.name + QStringLiteral(": ") +
+            const QString where = map_label(static_cast<int>(outcome.maps.size()), map.name) + QStringLiteral(": ") +
                                   row_label(static_cast<int>(map.articulations.size()), articulation.name);
             articulation.colour = bounded_text(object, "color");
             if (const std::optional<qint64> group = integer(object.value(QStringLiteral("groupId"))))
@@ -180,6 +180,7 @@ WriteOutcome write_artmap(const ArticulationMap& map, const WriteOptions& option
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
+        losses.at_row(row, articulation.name);
         const bool colour_kept =
             map.vocabulary == QLatin1String("artmap") && argb.match(articulation.colour).hasMatch();
         if (!articulation.colour.isEmpty() && !colour_kept)

@@ -582,6 +582,7 @@ WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
+        losses.at_row(row, articulation.name);
         if (articulation.number && !options.renumber)
             losses.count(QStringLiteral("articulation number dropped"));
         if (articulation.channel)

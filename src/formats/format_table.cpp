@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace velmora::formats {
 
 const std::vector<MapFormat>& map_formats()
@@ -68,7 +70,7 @@ const std::vector<MapFormat>& map_formats()
 const MapFormat* format_named(const QString& name)
 {
     for (const MapFormat& format : map_formats())
-        if (name == QLatin1String(format.name))
+        if (name.compare(QLatin1String(format.name), Qt::CaseInsensitive) == 0)
             return &format;
     return nullptr;
 }
@@ -90,34 +92,86 @@ QString format_names()
     return names.join(QStringLiteral(", "));
 }
 
-SetInput set_of_map_file(const QString& path, const QByteArray& content, const MapFormat* format)
+bool is_set_format(const MapFormat& format)
+{
+    return format.read == read_set;
+}
+
+std::optional<std::vector<int>> chosen_maps(const std::vector<ArticulationMap>& maps, const QString& choice, bool every,
+                                            QString* fault, bool* no_map)
+{
+    const int count = static_cast<int>(maps.size());
+    if (no_map)
+        *no_map = count == 0;
+    if (count == 0) {
+        *fault = QStringLiteral("the file holds no map");
+        return std::nullopt;
+    }
+    if (choice.isEmpty()) {
+        if (count == 1 || every) {
+            std::vector<int> all(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                all[static_cast<size_t>(i)] = i;
+            return all;
+        }
+        *fault = QStringLiteral("the file holds %1 maps: choose one with --map NAME or POSITION").arg(count);
+        return std::nullopt;
+    }
+    std::vector<int> named;
+    for (int i = 0; i < count; ++i)
+        if (maps[static_cast<size_t>(i)].name == choice)
+            named.push_back(i);
+    if (named.size() == 1)
+        return named;
+    bool is_number = false;
+    const int position = choice.toInt(&is_number);
+    if (is_number && position >= 1 && position <= count)
+        return std::vector<int>{position - 1};
+    *fault = named.size() > 1
+                 ? QStringLiteral("%1 maps are named %2: give the position").arg(named.size()).arg(quoted_name(choice))
+                 : QStringLiteral("no map is named %1 and it is no position 1-%2").arg(quoted_name(choice)).arg(count);
+    return std::nullopt;
+}
+
+SetInput set_of_map_file(const QString& file_name, const QByteArray& content, const MapFormat& format,
+                         const QString& choice)
 {
     SetInput input;
-    if (!format)
-        format = format_of_path(path);
-    if (!format || format->read == read_set) {
+    if (is_set_format(format) && choice.isEmpty()) {
+        // the set's own bytes: the commands read them as the editor does
         input.set_bytes = content;
         input.map_count = 1;
         return input;
     }
-    const ReadOutcome read = format->read(content);
+    const ReadOutcome read = format.read(content);
     input.warnings = read.warnings;
+    input.not_a_set = read.not_a_set;
     if (!read.ok()) {
         input.refusal = read.refusal;
         return input;
     }
     input.map_count = static_cast<int>(read.maps.size());
-    if (read.maps.empty()) {
-        input.refusal = QStringLiteral("the file holds no map");
+    bool no_map = false;
+    const std::optional<std::vector<int>> chosen = chosen_maps(read.maps, choice, true, &input.refusal, &no_map);
+    if (!chosen) {
+        if (!no_map)
+            std::swap(input.choice_fault, input.refusal);
         return input;
     }
-    if (read.maps.size() > 1)
-        input.warnings.append(QStringLiteral("the file holds %1 maps; the first, \"%2\", is read")
+    if (is_set_format(format)) {
+        // a set read as it is: the map reader's words on it belong to a conversion
+        input.set_bytes = content;
+        input.warnings.clear();
+        return input;
+    }
+    const ArticulationMap& map = read.maps[static_cast<size_t>(chosen->front())];
+    if (choice.isEmpty() && read.maps.size() > 1)
+        input.warnings.append(QStringLiteral("the file holds %1 maps; the first, %2, is read (--map chooses another)")
                                   .arg(read.maps.size())
-                                  .arg(read.maps.front().name));
+                                  .arg(quoted_name(map.name)));
     WriteOptions options;
-    options.file_name = QFileInfo(path).fileName();
-    const WriteOutcome written = write_set(read.maps.front(), options);
+    options.file_name = file_name;
+    const WriteOutcome written = write_set(map, options);
     if (!written.ok()) {
         input.refusal = written.refusal;
         return input;

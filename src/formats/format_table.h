@@ -19,23 +19,39 @@ struct MapFormat {
 
 const std::vector<MapFormat>& map_formats();
 
-// The format of this name, or nullptr.
+// The format of this name in any case ("REABANK"), or nullptr.
 const MapFormat* format_named(const QString& name);
 // The format of a path's extension (case-insensitive; ".reabank.txt" and ".txt" are banks only with --from),
 // or nullptr.
 const MapFormat* format_of_path(const QString& path);
 // The names of the formats joined with ", ".
 QString format_names();
+// Whether a format is the set's own.
+bool is_set_format(const MapFormat& format);
 
-// The articulation set (XML) of a map file's map `position` (from 0): what check, keymap and export read.
-// A set is given back as it is. Gives nullopt with the reason.
+// The positions (from 0) of the maps `choice` names: the one map of that name, or the map at that position
+// from 1 (a repeated name must be given by its position). An empty choice takes the only map, or with
+// `every` all of them. Gives nullopt with `fault`; `no_map` tells a file that holds no map at all, which is
+// the file's fault rather than the choice's.
+std::optional<std::vector<int>> chosen_maps(const std::vector<ArticulationMap>& maps, const QString& choice, bool every,
+                                            QString* fault, bool* no_map = nullptr);
+
+// The articulation set (XML) of one map of a map file: the map `choice` names, or the first (with a warning
+// when there are several). A set is given back as it is. `refusal` is the file's fault (not readable, no map),
+// `choice_fault` the choice's (no map of that name or position); `not_a_set` a property list without an
+// "Articulations" array, read as an empty set. `file_name` names a set made from another format.
 struct SetInput {
     QByteArray set_bytes;
     QStringList warnings;
     QString refusal;
+    QString choice_fault;
     int map_count = 0;
+    bool not_a_set = false;
+
+    bool ok() const { return refusal.isEmpty() && choice_fault.isEmpty(); }
 };
-SetInput set_of_map_file(const QString& path, const QByteArray& content, const MapFormat* format);
+SetInput set_of_map_file(const QString& file_name, const QByteArray& content, const MapFormat& format,
+                         const QString& choice);
 
 } // namespace velmora::formats
 

@@ -95,7 +95,7 @@ ReadOutcome read_keyswitch(const QByteArray& content)
                 if (entry.tag == QLatin1String("Attributes") && ++count <= FORMAT_MAX_ARTICULATIONS)
                     folder.articulations.push_back(entry_articulation(
                         entry,
-                        folder.name + QStringLiteral(": ") +
+                        QStringLiteral("folder ") + quoted_name(folder.name) + QStringLiteral(": ") +
                             row_label(static_cast<int>(folder.articulations.size()), entry.attribute("name")),
                         &outcome.warnings));
             folders.push_back(std::move(folder));
@@ -138,6 +138,7 @@ WriteOutcome write_keyswitch(const ArticulationMap& map, const WriteOptions& opt
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
+        losses.at_row(row, articulation.name);
         xml.writeEmptyElement(QStringLiteral("Attributes"));
         xml.writeAttribute(QStringLiteral("name"), articulation.name);
         if (!old_layout)

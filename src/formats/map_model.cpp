@@ -189,9 +189,21 @@ bool is_note_kind(EventKind kind)
     return kind == EventKind::note_on || kind == EventKind::note_off || kind == EventKind::poly_aftertouch;
 }
 
+QString quoted_name(const QString& name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
 QString row_label(int index, const QString& name)
 {
-    return QStringLiteral("row %1 \"%2\"").arg(index + 1).arg(name);
+    return QStringLiteral("row %1 ").arg(index + 1) + quoted_name(name);
+}
+
+QString map_label(int index, const QString& name)
+{
+    return QStringLiteral("map %1 ").arg(index + 1) + quoted_name(name);
 }
 
 void LossReport::row(int index, const QString& name, const QString& what)
@@ -208,15 +220,20 @@ void LossReport::count(const QString& what)
     }
     counted.append(what);
     counts.push_back(1);
+    first_rows.push_back(current_row);
+    first_names.append(current_name);
 }
 
 QStringList LossReport::lines() const
 {
     QStringList out = map_lines + row_lines;
     for (int i = 0; i < counted.size(); ++i) {
-        const int n = counts[static_cast<size_t>(i)];
-        out.append(counted.at(i) +
-                   (n == 1 ? QStringLiteral(" (1 articulation)") : QStringLiteral(" (%1 articulations)").arg(n)));
+        const size_t at = static_cast<size_t>(i);
+        if (counts[at] == 1 && first_rows[at] >= 0)
+            out.append(row_label(first_rows[at], first_names.at(i)) + QStringLiteral(": ") + counted.at(i));
+        else
+            out.append(counted.at(i) + (counts[at] == 1 ? QStringLiteral(" (1 articulation)")
+                                                        : QStringLiteral(" (%1 articulations)").arg(counts[at])));
     }
     return out;
 }
@@ -229,6 +246,7 @@ FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, Lo
         losses->row(row, name, QStringLiteral("%1 without a number, written as 0").arg(kind_word(event.kind)));
     if (!event.data2 && note) {
         bytes.data2 = 100;
+        losses->at_row(row, name);
         losses->count(QStringLiteral("note without a velocity, written with 100"));
     } else if (!event.data2 && event.kind == EventKind::controller) {
         losses->row(row, name, QStringLiteral("controller without a value, written as 0"));

@@ -91,6 +91,9 @@ struct ReadOutcome {
     std::vector<ArticulationMap> maps;
     QStringList warnings;
     QString refusal;
+    // a property list read as a set that holds no "Articulations" array (an application's Info.plist, say):
+    // its one map is empty, which the reader of the file should be told
+    bool not_a_set = false;
 
     bool ok() const { return refusal.isEmpty(); }
 };
@@ -123,14 +126,25 @@ QString status_name(const MapEvent& event);
 QString kind_word(EventKind kind);
 bool is_note_kind(EventKind kind);
 
+// A name in double quotes as messages show it, a quote or backslash in it escaped: "Legato \"soft\"".
+QString quoted_name(const QString& name);
 // "row 4 "Legato"": how loss lines and warnings name an articulation (rows from 1).
 QString row_label(int index, const QString& name);
+// "map 2 "Strings"": how messages name a map of a file of several (positions from 1).
+QString map_label(int index, const QString& name);
 
 // Gathers what a writer drops: lines about single rows, and counts of things dropped everywhere, written once
 // each ("colour dropped (5 articulations)").
 class LossReport {
 public:
     void row(int index, const QString& name, const QString& what);
+    // the articulation the next counted losses concern
+    void at_row(int index, const QString& name)
+    {
+        current_row = index;
+        current_name = name;
+    }
+    // a loss counted over the map; one that only one articulation has is written as a line about its row
     void count(const QString& what);
     // a line about the whole map
     void map_line(const QString& what) { map_lines.append(what); }
@@ -141,6 +155,10 @@ private:
     QStringList row_lines;
     QStringList counted;
     std::vector<int> counts;
+    std::vector<int> first_rows; // the row each counted loss was first met at, -1 for none
+    QStringList first_names;
+    int current_row = -1;
+    QString current_name;
 };
 
 // The icon a bank writer gives an articulation that has none, from the words of its name ("legato",

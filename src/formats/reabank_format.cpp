@@ -297,17 +297,16 @@ bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count, b
             const auto filled = qScopeGuard([&bank] { bank.state = Bank::filled; });
             const auto found = by_key.constFind(bank.clone);
             if (found == by_key.constEnd()) {
-                outcome->warnings.append(QStringLiteral("line %1: bank \"%2\": the bank it clones, \"%3\", is not in "
-                                                        "the file")
+                outcome->warnings.append(QStringLiteral("line %1: bank %2: the bank it clones, %3, is not in the file")
                                              .arg(bank.line)
-                                             .arg(bank.map.name, bank.clone));
+                                             .arg(quoted_name(bank.map.name), quoted_name(bank.clone)));
                 continue;
             }
             const Bank& source = banks[*found];
             if (source.state == Bank::filling) {
-                outcome->warnings.append(QStringLiteral("line %1: bank \"%2\": its clones lead back to it")
+                outcome->warnings.append(QStringLiteral("line %1: bank %2: its clones lead back to it")
                                              .arg(bank.line)
-                                             .arg(bank.map.name));
+                                             .arg(quoted_name(bank.map.name)));
                 continue;
             }
             const qint64 cloned = count_only ? source.cloned_count + source.own_count
@@ -435,8 +434,8 @@ ReadOutcome read_reabank(const QByteArray& content)
         MapArticulation articulation;
         articulation.number = program;
         articulation.name = line.mid(name_begin);
-        const QString where =
-            map.name + QStringLiteral(": ") + row_label(static_cast<int>(map.articulations.size()), articulation.name);
+        const QString where = map_label(static_cast<int>(banks.size()) - 1, map.name) + QStringLiteral(": ") +
+                              row_label(static_cast<int>(map.articulations.size()), articulation.name);
         take_program_attributes(attributes, &articulation, where, &outcome.warnings);
         map.articulations.push_back(std::move(articulation));
     }

@@ -141,6 +141,7 @@ WriteOutcome write_reabank(const ArticulationMap& map, const WriteOptions& optio
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& articulation = map.articulations[i];
         const int row = static_cast<int>(i);
+        losses.at_row(row, articulation.name);
         if (!numbers[i]) {
             outcome.refusal =
                 row_label(row, articulation.name) +

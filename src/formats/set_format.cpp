@@ -176,6 +176,7 @@ PlistValue set_document(const ArticulationMap& map, const WriteOptions& options,
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const MapArticulation& source = map.articulations[i];
         const int row = static_cast<int>(i);
+        losses->at_row(row, source.name);
         // IDs pair an articulation with its switch: the set's own where the map came from a set, else the
         // editor's default for the row
         const bool own_ids = map.from_set;
@@ -248,6 +249,7 @@ ReadOutcome read_set(const QByteArray& content)
         outcome.refusal = *fault;
         return outcome;
     }
+    outcome.not_a_set = !holds_articulations(*read.document);
     ArticulationMap map = map_from_set_document(*read.document, &outcome.warnings);
     map.from_set = true;
     outcome.maps.push_back(std::move(map));

@@ -8,6 +8,7 @@
 
 namespace velmora::formats {
 
+// A set as a map; a property list without an "Articulations" array is read as an empty map, `not_a_set` set.
 ReadOutcome read_set(const QByteArray& content);
 WriteOutcome write_set(const ArticulationMap& map, const WriteOptions& options);
 

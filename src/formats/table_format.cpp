@@ -243,7 +243,7 @@ WriteOutcome write_table(const ArticulationMap& map, const WriteOptions& options
     report_foreign_extras(map, "table", &losses);
     const PlistValue document = set_document(map, options, &losses);
     if (!map.name.isEmpty())
-        losses.map_line(QStringLiteral("the map's name \"%1\" is not kept: a table holds none").arg(map.name));
+        losses.map_line(QStringLiteral("the map's name %1 is not kept: a table holds none").arg(quoted_name(map.name)));
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const size_t count = map.articulations[i].events.size();
         // the table's selector cell always names a note or controller: a missing one is shown as the first

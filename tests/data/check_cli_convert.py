@@ -79,7 +79,11 @@ def check_convert(cli, path):
     converted = plistlib.loads(out)
     check(same(converted, as_xml_carries(expected)), "%s: the converted file differs under plistlib" % path)
     lossy = not same(expected, as_xml_carries(expected))
-    check(lossy == ("warning" in err), "%s: a warning should be given exactly when XML drops something" % path)
+    # a property list without an "Articulations" array is converted all the same, and said to be no set
+    not_a_set = not (isinstance(expected, dict) and isinstance(expected.get("Articulations"), list))
+    check(not_a_set == ("no articulation set" in err), "%s: a property list that is no set should say so" % path)
+    dropped = "\n".join(line for line in err.splitlines() if "no articulation set" not in line)
+    check(lossy == ("warning" in dropped), "%s: a warning should be given exactly when XML drops something" % path)
 
 
 def check_convert_to_file(cli, path, scratch):

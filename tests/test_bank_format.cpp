@@ -52,10 +52,11 @@ void TestBankFormat::reads_lines_as_the_host_does_data()
     QTest::newRow("data bytes outside their range are clamped with a line")
         << QByteArray("Bank * * B\n//! o=note:200/cc:1,999/program:300/pitch:9000\n1 A\n")
         << "B | #1 A: note 127 127, controller 1 127, program-change 127 -, pitch-bend 127 127"
-        << QStringList{"B: row 1 \"A\": output \"note:200\": 200 is outside 0-127, read as 127",
-                       "B: row 1 \"A\": output \"cc:1,999\": 999 is outside 0-127, read as 127",
-                       "B: row 1 \"A\": output \"program:300\": 300 is outside 0-127, read as 127",
-                       "B: row 1 \"A\": output \"pitch:9000\": 9000 is outside -8192 to 8191, read as 8191"};
+        << QStringList{"map 1 \"B\": row 1 \"A\": output \"note:200\": 200 is outside 0-127, read as 127",
+                       "map 1 \"B\": row 1 \"A\": output \"cc:1,999\": 999 is outside 0-127, read as 127",
+                       "map 1 \"B\": row 1 \"A\": output \"program:300\": 300 is outside 0-127, read as 127",
+                       "map 1 \"B\": row 1 \"A\": output \"pitch:9000\": 9000 is outside -8192 to 8191, read as "
+                       "8191"};
     QTest::newRow("a Bank line the host cannot read is skipped with its programs")
         << QByteArray("Bank * * Good\n1 A\nBank x\n2 B\nBank 1 2 Next\n3 C\n") << "Good | #1 A:  || Next | #3 C: "
         << QStringList{"line 3: a Bank line without two numbers and a name, skipped with its programs"};

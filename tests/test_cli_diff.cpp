@@ -308,7 +308,8 @@ void TestCliDiff::maps_chosen_in_files_of_several()
     const Run two = run_cli({QStringLiteral("diff"), QStringLiteral("--map"), QStringLiteral("1"),
                              QStringLiteral("--new-map"), QStringLiteral("2"), banks, banks});
     QCOMPARE(two.status, 1);
-    QCOMPARE(two.out, QByteArray("- row 2: 2 \"Pizz\": out Note On C#0\n"));
+    // a bank's note without a velocity is sent with 127
+    QCOMPARE(two.out, QByteArray("- row 2: 2 \"Pizz\": out Note On C#0 vel 127\n"));
     const Run same = run_cli({QStringLiteral("diff"), QStringLiteral("--map=Winds"), banks, banks});
     QCOMPARE(same.status, 0);
     // a set holds one map: --map chooses in the bank only
@@ -320,11 +321,12 @@ void TestCliDiff::maps_chosen_in_files_of_several()
     QCOMPARE(against_set.out, QByteArray());
     const Run listed = run_cli({QStringLiteral("show"), banks});
     QCOMPARE(listed.status, 0);
-    QCOMPARE(listed.out, QByteArray("map \"Strings\"\n1 \"Legato\": out Note On C0\n2 \"Pizz\": out Note On C#0\n\n"
-                                    "map \"Strings\"\n1 \"Legato\": out Note On C0\n\n"
-                                    "map \"Winds\"\n1 \"Flute\": out Note On F#0\n"));
+    QCOMPARE(listed.out,
+             QByteArray("map \"Strings\"\n1 \"Legato\": out Note On C0 vel 127\n2 \"Pizz\": out Note On C#0 "
+                        "vel 127\n\nmap \"Strings\"\n1 \"Legato\": out Note On C0 vel 127\n\n"
+                        "map \"Winds\"\n1 \"Flute\": out Note On F#0 vel 127\n"));
     const Run one = run_cli({QStringLiteral("show"), QStringLiteral("--map"), QStringLiteral("3"), banks});
-    QCOMPARE(one.out, QByteArray("map \"Winds\"\n1 \"Flute\": out Note On F#0\n"));
+    QCOMPARE(one.out, QByteArray("map \"Winds\"\n1 \"Flute\": out Note On F#0 vel 127\n"));
 }
 
 void TestCliDiff::show_is_pinned()

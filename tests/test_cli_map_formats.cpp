@@ -351,7 +351,11 @@ void TestCliMapFormats::every_command_reads_every_input_data()
                                      << QString();
         row("--from for a .txt bank, --map by name")
             << QStringList{name, "lib.txt", "--from", "REABANK", "--map", "Winds"} << QByteArray() << 0
-            << (maps ? QByteArray("3\tWinds\t1\n") : good) << QString();
+            << (maps ? QByteArray("3\tWinds\t1\n") : good)
+            // the Bank line's numbers are a bank's own: a set drops them, and convert says so
+            << (name == QLatin1String("convert")
+                    ? QStringLiteral("velmora-cli: lib.txt: warning: bank attributes dropped: Bank MSB, Bank LSB\n")
+                    : QString());
         row("--map by position") << QStringList{name, "lib.reabank", "--map", "2"} << QByteArray() << 0
                                  << (maps ? QByteArray("2\tBank\t1\n") : good) << QString();
         row("--map that names no map") << QStringList{name, "lib.reabank", "--map", "9"} << QByteArray() << 2

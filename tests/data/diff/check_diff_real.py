@@ -227,7 +227,11 @@ def check_real_pairs(cli, corpus, failures):
 
 
 HELD = re.compile(r'^row (\d+) "(.*)": a held note is sent as a plain note$')
-NOT_HELD = re.compile(r"^(colour|symbol|group|flags) dropped \(\d+ articulations?\)$|^number .* repeats row \d+'s$")
+# what a set cannot hold, which the diff between a map and its set leaves out
+NOT_HELD = re.compile(r"^(colour|symbol|group|flags) dropped \(\d+ articulations?\)$"
+                      r"|^row \d+ \".*\": (colour|symbol|group|flags) dropped$"
+                      r"|^row \d+ \".*\": number .* repeats row \d+'s$|^number .* repeats row \d+'s$"
+                      r"|^bank attributes dropped: .*$|^row \d+ \".*\": program attributes dropped: .*$")
 
 
 def check_host_maps(cli, hosts, scratch, failures):

@@ -246,7 +246,10 @@ def check_host_maps(cli, hosts, scratch, failures):
         if listed.returncode != 0:
             failures.append(f"{path}: maps failed: {listed.stderr.decode()}")
             continue
-        reading = set(listed.stderr.decode().splitlines())
+        # what the reader says of the file, which every command reading it says: diff of its first map with
+        # itself gives those lines alone (maps only lists)
+        itself = run(cli, "diff", "--map", "1", "--new-map", "1", path, path)
+        reading = set(listed.stderr.decode().splitlines()) | set(itself.stderr.decode().splitlines())
         for position in range(1, len(listed.stdout.decode().splitlines()) + 1):
             converted = run(cli, "convert", path, "--map", str(position), "-o", out)
             if converted.returncode != 0:

@@ -324,9 +324,11 @@ void TestCliDiff::maps_chosen_in_files_of_several()
     QCOMPARE(listed.out,
              QByteArray("map \"Strings\"\n1 \"Legato\": out Note On C0 vel 127\n2 \"Pizz\": out Note On C#0 "
                         "vel 127\n\nmap \"Strings\"\n1 \"Legato\": out Note On C0 vel 127\n\n"
-                        "map \"Winds\"\n1 \"Flute\": out Note On F#0 vel 127\n"));
+                        "map \"Winds\"\nattribute \"Bank MSB\" \"1\"\nattribute \"Bank LSB\" \"2\"\n1 \"Flute\": out "
+                        "Note On F#0 vel 127\n"));
     const Run one = run_cli({QStringLiteral("show"), QStringLiteral("--map"), QStringLiteral("3"), banks});
-    QCOMPARE(one.out, QByteArray("map \"Winds\"\n1 \"Flute\": out Note On F#0 vel 127\n"));
+    QCOMPARE(one.out, QByteArray("map \"Winds\"\nattribute \"Bank MSB\" \"1\"\nattribute \"Bank LSB\" \"2\"\n1 "
+                                 "\"Flute\": out Note On F#0 vel 127\n"));
 }
 
 void TestCliDiff::show_is_pinned()

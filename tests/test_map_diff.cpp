@@ -200,6 +200,20 @@ void TestMapDiff::changes_of_each_kind_data()
         << QStringList{QStringLiteral("colour 3>3:  -> red [number]"),
                        QStringLiteral("symbol 3>3:  -> Pizzicato [number]")};
 
+    // what a format holds beyond the shared fields: the map's and each articulation's own attributes
+    MapSide bank_old = side(four(), QStringLiteral("Strings"), QStringLiteral("reabank"));
+    bank_old.map.extras = {{"Bank MSB", "1"}, {"g", "Lib"}};
+    bank_old.map.articulations[0].extras = {{"spacer", "1"}};
+    MapSide bank_new = bank_old;
+    bank_new.map.extras = {{"Bank MSB", "2"}, {"n", "Str"}};
+    bank_new.map.articulations[0].extras = {{"spacer", "2"}, {"transpose", "-12"}};
+    QTest::newRow("a bank's own attributes")
+        << bank_old << bank_new
+        << QStringList{QStringLiteral("map attribute ->- Bank MSB: 1 -> 2"),
+                       QStringLiteral("map attribute ->- g: Lib -> "), QStringLiteral("map attribute ->- n:  -> Str"),
+                       QStringLiteral("attribute 1>1 spacer: 1 -> 2 [number]"),
+                       QStringLiteral("attribute 1>1 transpose:  -> -12 [number]")};
+
     QTest::newRow("the map's name") << side(four()) << side(four(), QStringLiteral("Strings 2"))
                                     << QStringList{QStringLiteral("map name ->-: Strings -> Strings 2")};
 

@@ -46,10 +46,14 @@ QString change_line(const MapChange& change)
         shown_value(change, change.old_text) + QStringLiteral(" -> ") + shown_value(change, change.new_text);
     if (kind == QLatin1String("map name"))
         return QStringLiteral("~ map name ") + from_to;
-    if (kind == QLatin1String("root key") || kind == QLatin1String("loose switch")) {
-        const QString what = kind == QLatin1String("root key")
-                                 ? QStringLiteral("root key ") + formats::quoted_text(change.name) + QLatin1Char(' ')
-                                 : QStringLiteral("switch without articulation ");
+    if (kind == QLatin1String("root key") || kind == QLatin1String("loose switch") ||
+        kind == QLatin1String("map attribute")) {
+        const QString what =
+            kind == QLatin1String("root key")
+                ? QStringLiteral("root key ") + formats::quoted_text(change.name) + QLatin1Char(' ')
+            : kind == QLatin1String("map attribute")
+                ? QStringLiteral("map attribute ") + formats::quoted_text(change.what) + QLatin1Char(' ')
+                : QStringLiteral("switch without articulation ");
         if (change.old_text.isEmpty())
             return QStringLiteral("+ ") + what + change.new_text;
         if (change.new_text.isEmpty())
@@ -131,7 +135,8 @@ QByteArray diff_json(const DiffReport& report)
         first = false;
         out += "    {\"change\": " + json_quote(change.change) + ", \"old_row\": " + json_row(change.old_row) +
                ", \"new_row\": " + json_row(change.new_row) + ", \"name\": " +
-               (change.change == QLatin1String("map name") || change.change == QLatin1String("loose switch")
+               (change.change == QLatin1String("map name") || change.change == QLatin1String("loose switch") ||
+                        change.change == QLatin1String("map attribute")
                     ? QByteArrayLiteral("null")
                     : json_quote(change.name)) +
                ", \"what\": " + json_text_or_null(change.what) + ", \"old\": " + json_text_or_null(change.old_text) +

@@ -4,10 +4,27 @@
 #include "map_listing.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace velmora::formats {
 
 namespace {
+
+// The keys of what a format holds beyond the shared fields whose values differ (in the old order, then the
+// keys only the new one has), each with its old and new value (empty where one side lacks it).
+std::vector<std::tuple<QString, QString, QString>> changed_extras(const FormatExtras& a, const FormatExtras& b)
+{
+    std::vector<std::tuple<QString, QString, QString>> changed;
+    for (const auto& [key, value] : a) {
+        const std::optional<QString> other = extra_value(b, key);
+        if (other != value)
+            changed.emplace_back(key, value, other.value_or(QString()));
+    }
+    for (const auto& [key, value] : b)
+        if (!extra_value(a, key))
+            changed.emplace_back(key, QString(), value);
+    return changed;
+}
 
 // Which fields two maps are compared by (see diff_maps).
 struct Compared {
@@ -217,6 +234,8 @@ void compare_pair(const MapArticulation& a, const MapArticulation& b, const QStr
         for (const auto& [label, field] : words)
             if (a.*field != b.*field)
                 add(label, QString(), a.*field, b.*field);
+        for (const auto& [key, old_text, new_text] : changed_extras(a.extras, b.extras))
+            add("attribute", key, old_text, new_text);
     }
     if (compared.ids) {
         if (a.set_id != b.set_id)
@@ -287,8 +306,10 @@ void diff_loose_switches(const MapSide& old_side, const MapSide& new_side, std::
 
 bool is_text_change(const QString& change)
 {
-    static const QStringList texts{QStringLiteral("map name"), QStringLiteral("renamed"), QStringLiteral("colour"),
-                                   QStringLiteral("symbol"),   QStringLiteral("group"),   QStringLiteral("flags")};
+    static const QStringList texts{QStringLiteral("map name"),      QStringLiteral("renamed"),
+                                   QStringLiteral("colour"),        QStringLiteral("symbol"),
+                                   QStringLiteral("group"),         QStringLiteral("flags"),
+                                   QStringLiteral("map attribute"), QStringLiteral("attribute")};
     return texts.contains(change);
 }
 
@@ -320,6 +341,16 @@ std::vector<MapChange> diff_maps(const MapSide& old_side, const MapSide& new_sid
     if (old_side.is_set && new_side.is_set)
         diff_root_keys(old_side, new_side, &out);
     const Compared compared = compared_fields(old_side, new_side);
+    // what the map holds in its format's own words (a bank's numbers and attributes), between maps of one format
+    if (compared.words)
+        for (const auto& [key, old_text, new_text] : changed_extras(old_side.map.extras, new_side.map.extras)) {
+            MapChange change;
+            change.change = QStringLiteral("map attribute");
+            change.what = key;
+            change.old_text = old_text;
+            change.new_text = new_text;
+            out.push_back(std::move(change));
+        }
     const std::vector<MapArticulation>& a = old_side.map.articulations;
     const std::vector<MapArticulation>& b = new_side.map.articulations;
     const Pairs pairs = pair_articulations(old_side.map, new_side.map, compared.numbers);

@@ -97,6 +97,9 @@ std::vector<std::pair<QString, QString>> articulation_fields(const MapArticulati
     for (const auto& [label, text] : words)
         if (!text->isEmpty())
             fields.emplace_back(QLatin1String(label), quoted_text(*text));
+    // what the format holds beyond the shared fields, in the file's order
+    for (const auto& [key, value] : articulation.extras)
+        fields.emplace_back(key, quoted_text(value));
     if (articulation.set_id)
         fields.emplace_back(QStringLiteral("id"), number_text(articulation.set_id));
     if (articulation.switch_id)
@@ -134,6 +137,9 @@ QStringList map_listing(const MapSide& side)
     lines.append(QStringLiteral("map ") + quoted_text(side.map.name));
     for (const auto& [key, value] : side.root_keys)
         lines.append(QStringLiteral("key ") + quoted_text(key) + QLatin1Char(' ') + value);
+    // what the format holds for the map beyond the shared fields (a bank's numbers and attributes), in its order
+    for (const auto& [key, value] : side.map.extras)
+        lines.append(QStringLiteral("attribute ") + quoted_text(key) + QLatin1Char(' ') + quoted_text(value));
     for (size_t i = 0; i < side.map.articulations.size(); ++i) {
         const int row = static_cast<int>(i);
         lines.append(

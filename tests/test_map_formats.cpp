@@ -128,6 +128,8 @@ private slots:
     void program_numbers_outside_midi_fail_unless_renumbered();
     void a_loss_of_one_row_names_it();
     void writers_follow_the_host_layouts();
+    void table_cells_the_save_changes_data();
+    void table_cells_the_save_changes();
     void refuses_hostile_input_data();
     void refuses_hostile_input();
     void looks_formats_up_by_name_and_extension();
@@ -431,6 +433,61 @@ void TestMapFormats::writers_follow_the_host_layouts()
     const QJsonObject first = document.object()["ArticulationMaps"].toArray()[0].toObject();
     QCOMPARE(first["articulations"].toArray().size(), 3);
     QCOMPARE(first["articulations"].toArray()[1].toObject()["events"].toArray()[0].toObject()["b1"].toInt(), 176);
+}
+
+// A table read back keeps the save's cell rules; every cell the save drops or changes is named with its row
+// and column.
+void TestMapFormats::table_cells_the_save_changes_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("a clean row") << QByteArray("1,Leg,2,Note On,C0,100,3,Note On,C-2,Toggle,0,127,,1001,1001")
+                                 << QStringList();
+    QTest::newRow("a note name the editor does not know")
+        << QByteArray("1,Leg,,Note On,Eb0,100,,,,,,,,,")
+        << QStringList{"row 1 \"Leg\", column \"Out Selector\": \"Eb0\" is not a note name, left out"};
+    QTest::newRow("note names are compared whole") << QByteArray("1,Leg,,Note On,c0,,,Note On,e0,,,,,,")
+                                                   << QStringList{"row 1 \"Leg\", column \"Out Selector\": \"c0\" "
+                                                                  "is not a note name, left out",
+                                                                  "row 1 \"Leg\", column \"Switch Selector\": "
+                                                                  "\"e0\" is not a note name, left out"};
+    QTest::newRow("channels 1-16, values 0-127")
+        << QByteArray("1,Leg,0,Controller,200,999,17,,,,-1,128,,,")
+        << QStringList{"row 1 \"Leg\", column \"Art CH\": channel 0 is not 1-16",
+                       "row 1 \"Leg\", column \"Out Selector\": 200 is outside 0-127",
+                       "row 1 \"Leg\", column \"Out Value\": 999 is outside 0-127",
+                       "row 1 \"Leg\", column \"Out Midi CH\": channel 17 is not 1-16",
+                       "row 1 \"Leg\", column \"Switch ValueStart\": -1 is outside 0-127",
+                       "row 1 \"Leg\", column \"Switch ValueEnd\": 128 is outside 0-127"};
+    QTest::newRow("a status and a mode the editor does not offer")
+        << QByteArray("1,Leg,,Note ON,,,,Note On,C0,Toggel,,,,,")
+        << QStringList{"row 1 \"Leg\", column \"Switch Mode\": mode \"Toggel\" is not one the editor offers, kept "
+                       "as it is",
+                       "row 1 \"Leg\": status \"Note ON\" read as \"Note On\""};
+    QTest::newRow("a selector under a status that takes none")
+        << QByteArray("1,Leg,,Program,5,,,,,,,,,,")
+        << QStringList{"row 1 \"Leg\", column \"Out Selector\": \"5\" is left out: status \"Program\" takes no "
+                       "selector"};
+    QTest::newRow("numbers that are none") << QByteArray("x1,Leg,,,,,,,,,,,,abc,")
+                                           << QStringList{"row 1 \"Leg\", column \"Art ID\": \"x1\" is not a number, "
+                                                          "left out",
+                                                          "row 1 \"Leg\", column \"ID\": \"abc\" is not a number, "
+                                                          "left out"};
+    QTest::newRow("the apostrophe of export --safe")
+        << QByteArray("1,'=SUM(A1),,,,,,,,,,,,,")
+        << QStringList{"row 1 \"'=SUM(A1)\", column \"Art Name\": the apostrophe before \"=SUM(A1)\" (export "
+                       "--safe) is kept as part of the text"};
+}
+
+void TestMapFormats::table_cells_the_save_changes()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QStringList, warnings);
+    const QByteArray headers = "Art ID,Art Name,Art CH,Out Type,Out Selector,Out Value,Out Midi CH,Switch Type,"
+                               "Switch Selector,Switch Mode,Switch ValueStart,Switch ValueEnd,Art Symbol,ID,Switch ID";
+    const ReadOutcome read = format_named(QStringLiteral("csv"))->read(headers + "\n" + row + "\n");
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    QCOMPARE(read.warnings, warnings);
 }
 
 void TestMapFormats::refuses_hostile_input_data()

@@ -5,6 +5,8 @@
 #include "artmap_format.h"
 #include "files/articulation_set.h"
 #include "plist/json_keys.h"
+#include "table/int_text.h"
+#include "table/midi_vocabulary.h"
 #include "set_format.h"
 
 #include <QJsonArray>
@@ -179,6 +181,65 @@ std::optional<std::vector<QStringList>> parse_separated(const QString& text, QCh
 }
 
 // The map of the set the Save writes from these cells; the first record must be the fifteen headers.
+// What a save does to a cell it cannot keep as the table shows it, or an empty text.
+QString cell_change(const RowTexts& row, int column, const QString& text)
+{
+    const std::optional<qint64> number = read_int(text);
+    switch (COLUMNS[static_cast<size_t>(column)].form) {
+    case CellForm::status:
+        break; // a status the editor does not offer is named by the set's reader
+    case CellForm::channel:
+        if (!number)
+            return QStringLiteral("%1 is not a number, left out").arg(quoted_name(text));
+        if (*number < 1 || *number > 16)
+            return QStringLiteral("channel %1 is not 1-16").arg(*number);
+        break;
+    case CellForm::integer:
+        if (!number)
+            return QStringLiteral("%1 is not a number, left out").arg(quoted_name(text));
+        if (batch_rule(column) == BatchRule::value && (*number < 0 || *number > 127))
+            return QStringLiteral("%1 is outside 0-127").arg(*number);
+        break;
+    case CellForm::selector: {
+        const QString status = row[static_cast<size_t>(type_column_for(column))].value_or(QString());
+        if (is_note_status(status) && note_index(text) < 0 && !number)
+            return QStringLiteral("%1 is not a note name, left out").arg(quoted_name(text));
+        if (is_controller_status(status) && !number)
+            return QStringLiteral("%1 is not a controller number, left out").arg(quoted_name(text));
+        if ((is_note_status(status) || is_controller_status(status)) && number && (*number < 0 || *number > 127))
+            return QStringLiteral("%1 is outside 0-127").arg(*number);
+        if (!is_note_status(status) && !is_controller_status(status))
+            return QStringLiteral("%1 is left out: status %2 takes no selector")
+                .arg(quoted_name(text), quoted_name(status));
+        break;
+    }
+    case CellForm::text:
+        if (column == columns::SWITCH_MODE && !SWITCH_MODE_OPTIONS.contains(text))
+            return QStringLiteral("mode %1 is not one the editor offers, kept as it is").arg(quoted_name(text));
+        // the apostrophe export --safe puts before a cell a spreadsheet would run
+        if (text.size() > 1 && text.at(0) == QLatin1Char('\'') && QStringLiteral("=+-@\t\r").contains(text.at(1)))
+            return QStringLiteral("the apostrophe before %1 (export --safe) is kept as part of the text")
+                .arg(quoted_name(text.mid(1)));
+        break;
+    }
+    return QString();
+}
+
+// A line for every cell the save drops or changes, with its row and column.
+void report_cells(const std::vector<RowTexts>& rows, QStringList* warnings)
+{
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < COLUMN_COUNT; ++c) {
+            const std::optional<QString>& text = rows[r][static_cast<size_t>(c)];
+            if (!text)
+                continue;
+            const QString change = cell_change(rows[r], c, *text);
+            if (!change.isEmpty())
+                warnings->append(row_label(static_cast<int>(r), rows[r][columns::ART_NAME].value_or(QString())) +
+                                 QStringLiteral(", column %1: ").arg(quoted_name(COLUMN_HEADERS.at(c))) + change);
+        }
+}
+
 ReadOutcome map_of_records(const std::vector<QStringList>& records)
 {
     ReadOutcome outcome;
@@ -206,6 +267,7 @@ ReadOutcome map_of_records(const std::vector<QStringList>& records)
         }
         rows.push_back(row);
     }
+    report_cells(rows, &outcome.warnings);
     QString reason;
     const std::optional<PlistValue> document = document_from_rows(rows, &reason);
     if (!document) {

@@ -101,7 +101,6 @@ private slots:
     void maps_lists_every_map();
     void convert_chooses_formats_and_maps_data();
     void convert_chooses_formats_and_maps();
-    void convert_says_only_the_chosen_maps_lines();
     void convert_writes_every_map_into_a_folder();
     void strict_fails_on_a_loss_and_writes_nothing();
     void other_commands_read_every_format();
@@ -195,25 +194,6 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
                                     << QStringList{"unknown format 'midi'"};
     QTest::newRow("unknown extension") << QStringList{"horns.expressionmap", "-o", "out.xyz"} << 2 << QByteArray()
                                        << QStringList{"cannot tell the format of"};
-}
-
-// With --map, what the reader says of the other maps of the file is not this conversion's, and --strict
-// passes when the chosen map loses nothing.
-void TestCliMapFormats::convert_says_only_the_chosen_maps_lines()
-{
-    const QString banks =
-        file(QStringLiteral("filters.reabank"),
-             "Bank * * First\n//! o=note@1%3:24\n1 Filtered\nBank * * Second\n//! o=note:25\n2 Plain\n");
-    const Run second =
-        run_cli({QStringLiteral("convert"), banks, QStringLiteral("--map"), QStringLiteral("2"),
-                 QStringLiteral("--strict"), QStringLiteral("-o"), dir.filePath(QStringLiteral("b.plist"))});
-    QCOMPARE(second.err, QString());
-    QCOMPARE(second.status, 0);
-    const Run first = run_cli({QStringLiteral("convert"), banks, QStringLiteral("--map"), QStringLiteral("1"),
-                               QStringLiteral("-o"), dir.filePath(QStringLiteral("a.plist"))});
-    QVERIFY2(first.err.contains(QLatin1String("map 1 \"First\": row 1 \"Filtered\": output \"note@1%3:24\": its "
-                                              "filter has no counterpart, dropped")),
-             qPrintable(first.err));
 }
 
 void TestCliMapFormats::convert_chooses_formats_and_maps()

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -242,18 +241,7 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
             (several ? QStringLiteral(", or give a folder as OUT ('velmora-cli maps' lists them)") : QString()));
         return EXIT_USAGE;
     }
-    // with --map, the reader's lines about the other maps of the file are not this conversion's
-    QStringList warnings;
-    for (const QString& warning : read->warnings) {
-        bool other_map = false;
-        for (size_t m = 0; m < read->maps.size() && !other_map; ++m)
-            other_map =
-                std::find(chosen->begin(), chosen->end(), static_cast<int>(m)) == chosen->end() &&
-                warning.startsWith(formats::map_label(static_cast<int>(m), read->maps[m].name) + QStringLiteral(": "));
-        if (!other_map)
-            warnings.append(warning);
-    }
-    int lines = report(input, QString(), warnings);
+    int lines = report(input, QString(), read->warnings);
     const bool to_stdout = !folder && (options.output.isEmpty() || options.output == QLatin1String("-"));
     std::vector<std::pair<QString, QByteArray>> files;
     QHash<QString, int> used;

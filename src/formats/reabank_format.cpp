@@ -297,16 +297,16 @@ bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count, b
             const auto filled = qScopeGuard([&bank] { bank.state = Bank::filled; });
             const auto found = by_key.constFind(bank.clone);
             if (found == by_key.constEnd()) {
-                outcome->warnings.append(map_label(static_cast<int>(*link), bank.map.name) +
-                                         QStringLiteral(": line %1: the bank it clones, %2, is not in the file")
+                outcome->warnings.append(QStringLiteral("line %1: bank %2: the bank it clones, %3, is not in the file")
                                              .arg(bank.line)
-                                             .arg(quoted_name(bank.clone)));
+                                             .arg(quoted_name(bank.map.name), quoted_name(bank.clone)));
                 continue;
             }
             const Bank& source = banks[*found];
             if (source.state == Bank::filling) {
-                outcome->warnings.append(map_label(static_cast<int>(*link), bank.map.name) +
-                                         QStringLiteral(": line %1: its clones lead back to it").arg(bank.line));
+                outcome->warnings.append(QStringLiteral("line %1: bank %2: its clones lead back to it")
+                                             .arg(bank.line)
+                                             .arg(quoted_name(bank.map.name)));
                 continue;
             }
             const qint64 cloned = count_only ? source.cloned_count + source.own_count

@@ -102,6 +102,7 @@ private slots:
     void convert_chooses_formats_and_maps_data();
     void convert_chooses_formats_and_maps();
     void convert_writes_every_map_into_a_folder();
+    void a_folder_gets_sets_and_keeps_its_files();
     void strict_fails_on_a_loss_and_writes_nothing();
     void other_commands_read_every_format();
     void exported_table_converts_to_the_as_saved_bytes();
@@ -235,6 +236,39 @@ void TestCliMapFormats::convert_writes_every_map_into_a_folder()
     QVERIFY2(run.err.contains(QLatin1String("map 1 \"Bank\": row 1 \"Legato\": colour dropped\n")) &&
                  run.err.contains(QLatin1String("map 1 \"Bank\": articulation number dropped (2 articulations)\n")),
              qPrintable(run.err));
+}
+
+void TestCliMapFormats::a_folder_gets_sets_and_keeps_its_files()
+{
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    // a file of the folder in another case, and one of the names a repeat would take
+    file(QStringLiteral("out/BANK.plist"), "mine");
+    file(QStringLiteral("out/Bank (3).plist"), "mine too");
+    const Run banks = run_cli({QStringLiteral("convert"), file(QStringLiteral("lib.reabank"), BANKS), QStringLiteral("-o"),
+                               folder + QLatin1Char('/')});
+    QCOMPARE(banks.status, 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"BANK.plist", "Bank (2).plist", "Bank (3).plist", "Bank (4).plist", "Winds.plist"}));
+    QCOMPARE(read_all(QDir(folder).filePath(QStringLiteral("BANK.plist"))), QByteArray("mine"));
+    QCOMPARE(read_all(QDir(folder).filePath(QStringLiteral("Bank (3).plist"))), QByteArray("mine too"));
+    QVERIFY(read_all(QDir(folder).filePath(QStringLiteral("Bank (4).plist"))).contains("<string>Pizz</string>"));
+
+    // a set into a folder is the whole property list, as into a file; a set without a name is named after its
+    // file, without the extension
+    QByteArray keyed = SET;
+    keyed.replace("<key>Name</key><string>One</string>", "<key>OctaveOffset</key><integer>2</integer>");
+    const QString set = file(QStringLiteral("No Name.plist"), keyed);
+    const Run into_folder = run_cli({QStringLiteral("convert"), set, QStringLiteral("-o"), folder});
+    QCOMPARE(into_folder.status, 0);
+    const Run into_file =
+        run_cli({QStringLiteral("convert"), set, QStringLiteral("-o"), dir.filePath(QStringLiteral("whole.plist"))});
+    QCOMPARE(into_file.status, 0);
+    QCOMPARE(read_all(QDir(folder).filePath(QStringLiteral("No Name.plist"))),
+             read_all(dir.filePath(QStringLiteral("whole.plist"))));
+    QVERIFY(read_all(dir.filePath(QStringLiteral("whole.plist"))).contains("<key>OctaveOffset</key>"));
+    const Run listed = run_cli({QStringLiteral("maps"), set});
+    QCOMPARE(listed.out, QByteArray("1\tNo Name\t1\n"));
 }
 
 void TestCliMapFormats::strict_fails_on_a_loss_and_writes_nothing()
@@ -371,7 +405,7 @@ void TestCliMapFormats::every_command_reads_every_input_data()
             << QStringList{name, "Info.plist"} << QByteArray() << (check ? 1 : 0)
             << (check  ? QByteArray("Info.plist: error: a property list but no articulation set: it has no "
                                      "\"Articulations\" array [unreadable]\n1 file, 1 error, 0 warnings\n")
-                : maps ? QByteArray("1\t\t0\n")
+                : maps ? QByteArray("1\tInfo\t0\n")
                        : good)
             << (check ? QString() : not_a_set);
     }

@@ -8,13 +8,13 @@
 #include "map_input.h"
 #include "files/articulation_set.h"
 #include "formats/format_table.h"
+#include "formats/map_file_names.h"
 #include "plist/plist_xml_writer.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +37,9 @@ const char HELP[] =
     "\n"
     "A file holding several maps (banks, key-switch folders, articulation-map lists) converts the one\n"
     "chosen with --map, or every map when OUT is a folder (an existing folder, or a path ending in \"/\"),\n"
-    "one file per map named after it (a repeated name as \"NAME (2)\"). 'velmora-cli maps IN' lists them.\n"
+    "one file per map named after it: a set unless --to says otherwise, a repeated name or one the folder\n"
+    "holds already (in any case) as \"NAME (2)\", \"NAME (3)\"...; no file of the folder is replaced.\n"
+    "'velmora-cli maps IN' lists the maps.\n"
     "\n"
     "A set to a set writes the property list IN (XML or binary) as an XML property list in the layout of\n"
     "the editor's files: every key, text, integer, real, boolean, date and data kept, keys sorted. A uid\n"
@@ -213,16 +215,24 @@ int report(const MapInput& input, const QString& prefix, const QStringList& line
     return static_cast<int>(lines.size());
 }
 
-// A file name for a map in a folder: its name with characters no file system takes replaced by "_".
-QString map_file_stem(const QString& name, int position)
+// The files of the maps written into `folder`, named before anything is written (none replaces an entry of
+// the folder), or nullopt when the folder's entries cannot be listed.
+std::optional<QStringList> folder_paths(const QString& folder, const std::vector<QString>& names,
+                                        const QString& extension)
 {
-    QString stem = name.trimmed();
-    for (QChar& c : stem)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    if (stem.isEmpty() || stem == QLatin1String(".") || stem == QLatin1String(".."))
-        stem = QStringLiteral("map %1").arg(position);
-    return stem;
+    const QDir dir(folder);
+    QStringList taken;
+    if (dir.exists()) {
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        taken = dir.entryList(all);
+        // an existing folder that lists nothing may be one that cannot be read: then no name is safe
+        if (taken.isEmpty() && !QFileInfo(folder).isReadable())
+            return std::nullopt;
+    }
+    QStringList paths;
+    for (const QString& name : formats::map_file_names(names, taken, extension))
+        paths.append(dir.filePath(name));
+    return paths;
 }
 
 // Converts between map formats; today's set-to-set convert is run_set_convert.
@@ -241,19 +251,38 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
             (several ? QStringLiteral(", or give a folder as OUT ('velmora-cli maps' lists them)") : QString()));
         return EXIT_USAGE;
     }
-    int lines = report(input, QString(), read->warnings);
     const bool to_stdout = !folder && (options.output.isEmpty() || options.output == QLatin1String("-"));
+    // a set into a set keeps the whole property list, in a folder as in a file: nothing is read into a map
+    const bool whole_set = formats::is_set_format(*input.format) && formats::is_set_format(to);
+    int lines = whole_set ? 0 : report(input, QString(), read->warnings);
+    QStringList paths;
+    if (folder) {
+        std::vector<QString> names;
+        for (const int index : *chosen)
+            names.push_back(read->maps[static_cast<size_t>(index)].name);
+        const std::optional<QStringList> named = folder_paths(options.output, names, to.extensions.first());
+        if (!named) {
+            print_error(shown_argument(options.output) + QStringLiteral(": cannot read the folder; nothing written"));
+            return EXIT_USAGE;
+        }
+        paths = *named;
+    }
     std::vector<std::pair<QString, QByteArray>> files;
-    QHash<QString, int> used;
-    for (const int index : *chosen) {
+    for (size_t i = 0; i < chosen->size(); ++i) {
+        const int index = (*chosen)[i];
         const formats::ArticulationMap& map = read->maps[static_cast<size_t>(index)];
-        QString path = options.output;
-        if (folder) {
-            const QString stem = map_file_stem(map.name, index + 1);
-            const int seen = ++used[stem.toLower()];
-            const QString name = (seen > 1 ? QStringLiteral("%1 (%2)").arg(stem).arg(seen) : stem) + QLatin1Char('.') +
-                                 to.extensions.first();
-            path = QDir(options.output).filePath(name);
+        const QString path = folder ? paths.at(static_cast<int>(i)) : options.output;
+        if (whole_set) {
+            QString message;
+            const std::optional<QByteArray> bytes = options.as_saved
+                                                        ? saved_bytes(input.content, file_name_of(path), &message)
+                                                        : converted_bytes(input, &message);
+            if (!bytes) {
+                print_error(input.shown() + QStringLiteral(": ") + message);
+                return EXIT_FOUND;
+            }
+            files.emplace_back(path, *bytes);
+            continue;
         }
         formats::WriteOptions write_options;
         write_options.file_name = to_stdout ? input.file_name() : file_name_of(path);
@@ -291,7 +320,12 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
     }
     for (const auto& [path, bytes] : files) {
         QString reason;
-        if (!write_output(folder ? path : options.output, bytes, &reason)) {
+        if (folder && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
+            // it appeared since the names were chosen
+            print_error(shown_argument(path) + QStringLiteral(": exists already; it is not written over"));
+            return EXIT_USAGE;
+        }
+        if (!write_output(path, bytes, &reason)) {
             print_error((to_stdout ? QStringLiteral("standard output") : shown_argument(path)) + QStringLiteral(": ") +
                         reason);
             return EXIT_USAGE;
@@ -348,7 +382,7 @@ int run_convert(const QStringList& arguments)
     if (!to && (options->to.isEmpty() &&
                 (folder || from == set || options->output.isEmpty() || options->output == QLatin1String("-") ||
                  QFileInfo(options->output).suffix().isEmpty())))
-        to = folder ? from : set;
+        to = set;
     if (!to) {
         print_error(QStringLiteral("convert: cannot tell the format of '%1' from its extension: give --to (%2)")
                         .arg(options->output, formats::format_names()));
@@ -361,7 +395,7 @@ int run_convert(const QStringList& arguments)
     const std::optional<MapInput> input = read_map_input(options->input, &status);
     if (!input)
         return status;
-    if (from == set && to == set && !folder) {
+    if (formats::is_set_format(*from) && formats::is_set_format(*to) && !folder) {
         // a set holds one map: --map may name it, and the set is then converted whole as always
         if (!options->input.map.isEmpty() && !set_of_input(*input, options->input.map, &status))
             return status;

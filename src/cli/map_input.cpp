@@ -6,6 +6,7 @@
 #include "files/articulation_set.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -107,6 +108,9 @@ std::optional<formats::ReadOutcome> read_maps(const MapInput& input, bool warn, 
         *status = EXIT_FOUND;
         return std::nullopt;
     }
+    // a set without a name is named after its file, as the editor names it, the extension left out
+    if (formats::is_set_format(*input.format) && read.maps.front().name.isEmpty() && input.path != QLatin1String("-"))
+        read.maps.front().name = QFileInfo(input.file_name()).completeBaseName();
     return read;
 }
 

@@ -245,8 +245,8 @@ void TestCliMapFormats::a_folder_gets_sets_and_keeps_its_files()
     // a file of the folder in another case, and one of the names a repeat would take
     file(QStringLiteral("out/BANK.plist"), "mine");
     file(QStringLiteral("out/Bank (3).plist"), "mine too");
-    const Run banks = run_cli({QStringLiteral("convert"), file(QStringLiteral("lib.reabank"), BANKS), QStringLiteral("-o"),
-                               folder + QLatin1Char('/')});
+    const Run banks = run_cli({QStringLiteral("convert"), file(QStringLiteral("lib.reabank"), BANKS),
+                               QStringLiteral("-o"), folder + QLatin1Char('/')});
     QCOMPARE(banks.status, 0);
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"BANK.plist", "Bank (2).plist", "Bank (3).plist", "Bank (4).plist", "Winds.plist"}));

@@ -21,20 +21,22 @@ void TestMapFileNames::names_data()
     QTest::addColumn<QStringList>("maps");
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plain") << QStringList{"Strings", "Brass"} << QStringList() << QStringList{"Strings.plist", "Brass.plist"};
+    QTest::newRow("plain") << QStringList{"Strings", "Brass"} << QStringList()
+                           << QStringList{"Strings.plist", "Brass.plist"};
     QTest::newRow("repeated") << QStringList{"A", "A", "A"} << QStringList()
                               << QStringList{"A.plist", "A (2).plist", "A (3).plist"};
-    QTest::newRow("repeated in another case") << QStringList{"Strings", "STRINGS"} << QStringList()
-                                              << QStringList{"Strings.plist", "STRINGS (2).plist"};
+    QTest::newRow("repeated in another case")
+        << QStringList{"Strings", "STRINGS"} << QStringList() << QStringList{"Strings.plist", "STRINGS (2).plist"};
     QTest::newRow("present in the folder, any case")
         << QStringList{"Strings", "Strings"} << QStringList{"strings.PLIST", "Strings (2).plist"}
         << QStringList{"Strings (3).plist", "Strings (4).plist"};
-    QTest::newRow("a numbered name of the source") << QStringList{"A", "A (2)", "A"} << QStringList()
-                                                   << QStringList{"A.plist", "A (2).plist", "A (3).plist"};
+    QTest::newRow("a numbered name of the source")
+        << QStringList{"A", "A (2)", "A"} << QStringList() << QStringList{"A.plist", "A (2).plist", "A (3).plist"};
     // "é" composed and decomposed is one name on a file system that normalises
     QTest::newRow("normal forms") << QStringList{QStringLiteral("Caf\u00e9"), QStringLiteral("Cafe\u0301")}
-                                  << QStringList() << QStringList{QStringLiteral("Caf\u00e9.plist"),
-                                                                  QStringLiteral("Cafe\u0301 (2).plist")};
+                                  << QStringList()
+                                  << QStringList{QStringLiteral("Caf\u00e9.plist"),
+                                                 QStringLiteral("Cafe\u0301 (2).plist")};
     QTest::newRow("characters no file system takes")
         << QStringList{"a/b:c*d?\"e\"<f>|g\\h", QStringLiteral("tab\there")} << QStringList()
         << QStringList{"a_b_c_d__e__f__g_h.plist", "tab_here.plist"};

@@ -41,6 +41,8 @@ private slots:
     void commands_refuse_bombs();
     void commands_take_sharing_within_the_caps_data();
     void commands_take_sharing_within_the_caps();
+    void maps_that_unfold_are_refused_data();
+    void maps_that_unfold_are_refused();
 
 private:
     Run run(const QStringList& arguments);
@@ -131,6 +133,60 @@ void TestCliLimits::commands_take_sharing_within_the_caps()
     // check reports the set's own problems (exit 1); the other commands write their file
     if (arguments.first() != QLatin1String("check"))
         QVERIFY2(result.code == 0, result.output.constData());
+}
+
+void TestCliLimits::maps_that_unfold_are_refused_data()
+{
+    // 2 MB of key-switch entries of 256 program changes each: an expression map spends 200 bytes on each event
+    QByteArray events = "pc1";
+    for (int i = 1; i < 256; ++i)
+        events += "|pc" + QByteArray::number(i % 100);
+    QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Music.KeySwitchList name=\"Big\">\n";
+    for (int i = 0; i < 2000; ++i)
+        list += "<Attributes name=\"a\" id=\"" + QByteArray::number(i) + "\" activation=\"" + events + "\"/>\n";
+    list += "</Music.KeySwitchList>\n";
+    // 100 KB of banks that clone one bank of 200 programs 2,000 times
+    QByteArray banks = "//! id=big\nBank * * Big\n";
+    for (int i = 0; i < 200; ++i)
+        banks += QByteArray::number(i % 128) + " Art\n";
+    for (int i = 0; i < 2000; ++i)
+        banks += "//! clone=big\nBank * * Copy " + QByteArray::number(i) + "\n";
+    const auto write = [this](const QString& name, const QByteArray& content) {
+        QFile file(out.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return file.fileName();
+    };
+    const QString keyswitch = write(QStringLiteral("events.keyswitch"), list);
+    const QString bank = write(QStringLiteral("clones.reabank"), banks);
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    const QString writer =
+        QStringLiteral("(2000 articulations, 512000 output events), more than the 64 MiB its reader");
+    QTest::newRow("into an expression map") << QStringList{QStringLiteral("convert"), keyswitch, QStringLiteral("-o"),
+                                                           out.filePath(QStringLiteral("x.expressionmap"))}
+                                            << writer;
+    QTest::newRow("into an articulation map") << QStringList{QStringLiteral("convert"), keyswitch, QStringLiteral("-o"),
+                                                             out.filePath(QStringLiteral("x.artmap"))}
+                                              << writer;
+    const QString clones = QStringLiteral("more than 200000 articulations once clones are filled in");
+    for (const char* command : {"check", "maps", "show"})
+        QTest::addRow("%s of clones", command) << QStringList{QLatin1String(command), bank} << clones;
+    QTest::newRow("convert of clones") << QStringList{QStringLiteral("convert"), bank, QStringLiteral("-o"),
+                                                      out.filePath(QStringLiteral("c/"))}
+                                       << clones;
+}
+
+// a small file that stands for far more is refused with the reason, before it is unfolded or written
+void TestCliLimits::maps_that_unfold_are_refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const Run result = run(arguments);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.code == 1, result.output.constData());
+    QVERIFY2(QString::fromUtf8(result.output).contains(reason), result.output.constData());
+    QVERIFY(!QFile::exists(arguments.last()) || arguments.first() != QLatin1String("convert"));
 }
 
 QTEST_GUILESS_MAIN(TestCliLimits)

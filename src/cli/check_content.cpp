@@ -7,6 +7,7 @@
 
 #include "files/articulation_set.h"
 #include "files/set_check.h"
+#include "formats/format_table.h"
 #include "formats/set_format.h"
 #include "plist/json_keys.h"
 #include "plist/short_text.h"
@@ -138,7 +139,14 @@ bool check_content(const QByteArray& content, const formats::MapFormat& format, 
     const bool several = read.maps.size() > 1;
     for (const int m : *chosen) {
         const formats::ArticulationMap& map = read.maps[static_cast<size_t>(m)];
-        const SetCheck one = check_set_content(formats::write_set(map, options).bytes);
+        const formats::WriteOutcome written = formats::write_map(formats::map_formats().front(), map, options);
+        if (!written.ok()) {
+            if (rules.contains(QStringLiteral("unreadable")))
+                file.findings.push_back(unreadable(
+                    (several ? formats::map_label(m, map.name) + QStringLiteral(": ") : QString()) + written.refusal));
+            continue;
+        }
+        const SetCheck one = check_set_content(written.bytes);
         add_findings(one, rules, false, several ? m : -1, several ? formats::map_label(m, map.name) : QString(), file);
         file.articulations += one.articulations;
         file.switches += one.switches;

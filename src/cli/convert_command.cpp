@@ -287,7 +287,7 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
         formats::WriteOptions write_options;
         write_options.file_name = to_stdout ? input.file_name() : file_name_of(path);
         write_options.renumber = options.renumber;
-        const formats::WriteOutcome written = to.write(map, write_options);
+        const formats::WriteOutcome written = formats::write_map(to, map, write_options);
         const QString prefix =
             chosen->size() > 1 ? formats::map_label(index, map.name) + QStringLiteral(": ") : QString();
         if (!written.ok()) {

@@ -8,6 +8,8 @@
 #include "set_format.h"
 #include "table_format.h"
 
+#include "base/file_access.h"
+
 #include <QFileInfo>
 
 #include <utility>
@@ -97,6 +99,70 @@ bool is_set_format(const MapFormat& format)
     return format.read == read_set;
 }
 
+qint64 written_bytes_limit(const MapFormat& format)
+{
+    return is_set_format(format) ? MAX_INPUT_BYTES : FORMAT_MAX_BYTES;
+}
+
+namespace {
+
+// The least bytes a writer spends on an articulation and on an output event, measured on maps of one-letter
+// names (a set's articulation dictionary, an expression map's sound slot with its visual, a bank's program
+// line); a name costs at least its own bytes on top.
+struct WriterCost {
+    const char* format;
+    qint64 per_articulation;
+    qint64 per_event;
+};
+
+constexpr WriterCost WRITER_COSTS[] = {{"plist", 140, 160},  {"expressionmap", 2400, 200},
+                                       {"keyswitch", 50, 8}, {"artmap", 200, 230},
+                                       {"reabank", 4, 6},    {"csv", 20, 0},
+                                       {"tsv", 20, 0},       {"json", 70, 0},
+                                       {"markdown", 50, 0}};
+
+QString size_in_mib(qint64 bytes)
+{
+    return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+}
+
+} // namespace
+
+WriteOutcome write_map(const MapFormat& format, const ArticulationMap& map, const WriteOptions& options)
+{
+    qint64 per_articulation = 0;
+    qint64 per_event = 0;
+    for (const WriterCost& cost : WRITER_COSTS)
+        if (qstrcmp(cost.format, format.name) == 0) {
+            per_articulation = cost.per_articulation;
+            per_event = cost.per_event;
+        }
+    const qint64 limit = written_bytes_limit(format);
+    qint64 least = 0;
+    qint64 events = 0;
+    for (const MapArticulation& articulation : map.articulations) {
+        events += static_cast<qint64>(articulation.events.size());
+        least +=
+            per_articulation + static_cast<qint64>(articulation.events.size()) * per_event + articulation.name.size();
+    }
+    const auto refused = [&](const QString& size) {
+        WriteOutcome outcome;
+        outcome.refusal = QStringLiteral("the %1 file would be %2 (%3 articulations, %4 output events), more than the "
+                                         "%5 its reader takes")
+                              .arg(QLatin1String(format.name), size)
+                              .arg(map.articulations.size())
+                              .arg(events)
+                              .arg(size_in_mib(limit));
+        return outcome;
+    };
+    if (least > limit)
+        return refused(QStringLiteral("over ") + size_in_mib(least));
+    WriteOutcome written = format.write(map, options);
+    if (written.ok() && written.bytes.size() > limit)
+        return refused(size_in_mib(written.bytes.size()));
+    return written;
+}
+
 std::optional<std::vector<int>> chosen_maps(const std::vector<ArticulationMap>& maps, const QString& choice, bool every,
                                             QString* fault, bool* no_map)
 {
@@ -171,7 +237,7 @@ SetInput set_of_map_file(const QString& file_name, const QByteArray& content, co
                                   .arg(quoted_name(map.name)));
     WriteOptions options;
     options.file_name = file_name;
-    const WriteOutcome written = write_set(map, options);
+    const WriteOutcome written = write_map(map_formats().front(), map, options);
     if (!written.ok()) {
         input.refusal = written.refusal;
         return input;

@@ -29,6 +29,16 @@ QString format_names();
 // Whether a format is the set's own.
 bool is_set_format(const MapFormat& format);
 
+// The most a written file of `format` may hold: what its reader takes back (a set 256 MiB, every other format
+// FORMAT_MAX_BYTES).
+qint64 written_bytes_limit(const MapFormat& format);
+
+// Writes `map` in `format`, bounded: a map whose file would be larger than the format's reader takes (so,
+// in proportion to what was read) is refused before anything is made, from the least the writer spends per
+// articulation, per output event and per character of a name; a file that still comes out larger is refused
+// after. Every command writes maps through here.
+WriteOutcome write_map(const MapFormat& format, const ArticulationMap& map, const WriteOptions& options);
+
 // The positions (from 0) of the maps `choice` names: the one map of that name, or the map at that position
 // from 1 (a repeated name must be given by its position). An empty choice takes the only map, or with
 // `every` all of them. Gives nullopt with `fault`; `no_map` tells a file that holds no map at all, which is

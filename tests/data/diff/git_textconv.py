@@ -3,9 +3,12 @@
 `git diff` and `git log -p` must show the changed articulations as lines, never "Binary files differ".
 
 usage: git_textconv.py VELMORA_CLI SCRATCH_DIR
+The two set-up lines are read from the page that gives them to users, docs/command-line.md.
 """
 import os
 import plistlib
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -22,6 +25,20 @@ def set_document(velocity, extra_row):
         rows.append({"ArticulationID": 3, "ID": 1003, "Name": "Pizz", "Output": [{"Status": "Note On", "MB1": 26}]})
     return {"Name": "Strings", "SwitchingEnabled": 1, "Articulations": rows,
             "Switches": [{"ID": 1001, "Status": "Note On", "MB1": 0}]}
+
+
+def documented_setup():
+    """The .gitattributes line and the textconv command of the sh block in docs/command-line.md that sets them."""
+    page = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs", "command-line.md")
+    with open(page, encoding="utf-8") as f:
+        blocks = re.findall(r"```sh\n(.*?)```", f.read(), re.DOTALL)
+    block = next((b for b in blocks if "diff.velmora.textconv" in b), None)
+    if block is None:
+        sys.exit("docs/command-line.md gives no textconv lines")
+    echo, config = (shlex.split(line) for line in block.strip().splitlines())
+    if echo[0] != "echo" or echo[2:] != [">>", ".gitattributes"] or config[:2] != ["git", "config"]:
+        sys.exit(f"docs/command-line.md's textconv lines changed: {block!r}")
+    return echo[1], config[2], config[3]
 
 
 def git(repo, *args):
@@ -54,10 +71,13 @@ def main():
     git(repo, "init", "-q")
     git(repo, "config", "user.name", "Test")
     git(repo, "config", "user.email", "test@example.org")
-    # the two lines the README gives, with the program's full path
+    # the two lines docs/command-line.md gives, with the program's full path
+    attributes, key, textconv = documented_setup()
+    if not textconv.startswith("velmora-cli "):
+        sys.exit(f"docs/command-line.md's textconv command is {textconv!r}")
     with open(os.path.join(repo, ".gitattributes"), "w") as out:
-        out.write("*.plist diff=velmora\n")
-    git(repo, "config", "diff.velmora.textconv", f"'{cli}' show")
+        out.write(attributes + "\n")
+    git(repo, "config", key, f"'{cli}'" + textconv[len("velmora-cli"):])
     path = os.path.join(repo, "Strings.plist")
     with open(path, "wb") as out:
         plistlib.dump(set_document(100, False), out, fmt=plistlib.FMT_BINARY)

@@ -137,7 +137,7 @@ void TestCliLimits::commands_take_sharing_within_the_caps()
 
 void TestCliLimits::maps_that_unfold_are_refused_data()
 {
-    // 2 MB of key-switch entries of 256 program changes each: an expression map spends 200 bytes on each event
+    // 2.6 MB of key-switch entries of 256 program changes each: an expression map spends 200 bytes on each event
     QByteArray events = "pc1";
     for (int i = 1; i < 256; ++i)
         events += "|pc" + QByteArray::number(i % 100);

@@ -57,7 +57,9 @@ cmake --build build-asan -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-(cd build-asan && ctest --output-on-failure -j"$(nproc)")
+# the reference cross-checks (every real map diffed, every bank read by the host's parser) test what a conversion
+# means, not memory: the Qt 5 and Qt 6 passes run them, the fuzz replay reads the same real files sanitized
+(cd build-asan && ctest --output-on-failure -j"$(nproc)" -LE reference)
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS ASAN_SYMBOLIZER_PATH
 # every fuzz target replays its seeds, its kept regressions and the real files (the same result on every run),
 # then fuzzes for a short while

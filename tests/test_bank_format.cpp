@@ -97,8 +97,8 @@ void TestBankFormat::fills_clones_through_chains()
     QCOMPARE(extra_value(read.maps[1].extras, QStringLiteral("chase")), QStringLiteral("1,2"));
     QCOMPARE(extra_value(read.maps[1].extras, QStringLiteral("id")), std::nullopt);
     QCOMPARE(read.warnings,
-             (QStringList{"line 12: bank \"Loop\": its clones lead back to it",
-                          "line 14: bank \"Lost\": the bank it clones, \"Nowhere\", is not in the file"}));
+             (QStringList{"map 4 \"Loop\": line 12: its clones lead back to it",
+                          "map 5 \"Lost\": line 14: the bank it clones, \"Nowhere\", is not in the file"}));
 }
 
 void TestBankFormat::refuses_what_unfolds_beyond_the_bounds()

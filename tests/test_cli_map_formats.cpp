@@ -101,6 +101,7 @@ private slots:
     void maps_lists_every_map();
     void convert_chooses_formats_and_maps_data();
     void convert_chooses_formats_and_maps();
+    void convert_says_only_the_chosen_maps_lines();
     void convert_writes_every_map_into_a_folder();
     void a_folder_gets_sets_and_keeps_its_files();
     void strict_fails_on_a_loss_and_writes_nothing();
@@ -220,6 +221,34 @@ void TestCliMapFormats::convert_chooses_formats_and_maps()
         QVERIFY(!QFile::exists(out));
     if (!out.isEmpty())
         QFile::remove(out);
+}
+
+// With --map, what the reader says of the file's other maps is not this conversion's: --strict passes when the
+// chosen map loses nothing, and a clone's copied rows lose what their source's rows lose.
+void TestCliMapFormats::convert_says_only_the_chosen_maps_lines()
+{
+    const QString banks =
+        file(QStringLiteral("filters.reabank"), "//! id=first\nBank * * First\n//! o=note@1%3:24\n1 Filtered\n"
+                                                "Bank * * Second\n//! o=note:25\n2 Plain\n"
+                                                "//! clone=first\nBank * * Third\n//! o=note:26\n3 Own\n");
+    const auto convert = [&](const char* map) {
+        return run_cli({QStringLiteral("convert"), banks, QStringLiteral("--map"), QLatin1String(map),
+                        QStringLiteral("--strict"), QStringLiteral("-o"), dir.filePath(QStringLiteral("b.plist"))});
+    };
+    const Run second = convert("2");
+    QCOMPARE(second.err, QString());
+    QCOMPARE(second.status, 0);
+    const QString dropped = QStringLiteral(": output \"note@1%3:24\": its filter has no counterpart, dropped\n");
+    const Run first = convert("First");
+    QCOMPARE(first.status, 1);
+    QVERIFY2(first.err.contains(QStringLiteral("map 1 \"First\": row 1 \"Filtered\"") + dropped),
+             qPrintable(first.err));
+    const Run third = convert("3");
+    QCOMPARE(third.status, 1);
+    QVERIFY2(third.err.contains(QStringLiteral("warning: map 3 \"Third\": row 2 \"Filtered\"") + dropped) &&
+                 !third.err.contains(QLatin1String("map 1")),
+             qPrintable(third.err));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.plist"))) || second.status == 0);
 }
 
 void TestCliMapFormats::convert_writes_every_map_into_a_folder()

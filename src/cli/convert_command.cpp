@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -254,7 +255,23 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
     const bool to_stdout = !folder && (options.output.isEmpty() || options.output == QLatin1String("-"));
     // a set into a set keeps the whole property list, in a folder as in a file: nothing is read into a map
     const bool whole_set = formats::is_set_format(*input.format) && formats::is_set_format(to);
-    int lines = whole_set ? 0 : report(input, QString(), read->warnings);
+    // with --map, what the reader says of the file's other maps is not this conversion's
+    QStringList warnings;
+    for (const QString& warning : read->warnings) {
+        // a line about one map begins with its label, "map 2 "Name": "
+        int digits = 4;
+        while (warning.startsWith(QLatin1String("map ")) && digits < warning.size() && warning.at(digits).isDigit())
+            ++digits;
+        const int index = warning.mid(4, digits - 4).toInt() - 1;
+        const bool other_map =
+            index >= 0 && index < static_cast<int>(read->maps.size()) &&
+            std::find(chosen->begin(), chosen->end(), index) == chosen->end() &&
+            warning.startsWith(formats::map_label(index, read->maps[static_cast<size_t>(index)].name) +
+                               QStringLiteral(": "));
+        if (!other_map)
+            warnings.append(warning);
+    }
+    int lines = whole_set ? 0 : report(input, QString(), warnings);
     QStringList paths;
     if (folder) {
         std::vector<QString> names;

@@ -258,6 +258,9 @@ struct Bank {
     int line = 0;
     qint64 own_count = 0;    // its own articulations
     qint64 cloned_count = 0; // those its clone brings, once counted
+    // what was said of its rows (the row, the words after its label), which a clone of it says again of its
+    // copies: converting the clone loses the same
+    std::vector<std::pair<int, QString>> row_notes;
     enum { open, filling, filled } state = open;
 };
 
@@ -297,16 +300,16 @@ bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count, b
             const auto filled = qScopeGuard([&bank] { bank.state = Bank::filled; });
             const auto found = by_key.constFind(bank.clone);
             if (found == by_key.constEnd()) {
-                outcome->warnings.append(QStringLiteral("line %1: bank %2: the bank it clones, %3, is not in the file")
+                outcome->warnings.append(map_label(static_cast<int>(*link), bank.map.name) +
+                                         QStringLiteral(": line %1: the bank it clones, %2, is not in the file")
                                              .arg(bank.line)
-                                             .arg(quoted_name(bank.map.name), quoted_name(bank.clone)));
+                                             .arg(quoted_name(bank.clone)));
                 continue;
             }
             const Bank& source = banks[*found];
             if (source.state == Bank::filling) {
-                outcome->warnings.append(QStringLiteral("line %1: bank %2: its clones lead back to it")
-                                             .arg(bank.line)
-                                             .arg(quoted_name(bank.map.name)));
+                outcome->warnings.append(map_label(static_cast<int>(*link), bank.map.name) +
+                                         QStringLiteral(": line %1: its clones lead back to it").arg(bank.line));
                 continue;
             }
             const qint64 cloned = count_only ? source.cloned_count + source.own_count
@@ -321,7 +324,15 @@ bool fill_clones(std::vector<Bank>& banks, ReadOutcome* outcome, qint64 count, b
             if (count_only)
                 continue;
             const std::vector<MapArticulation> copied = source.map.articulations;
+            const std::vector<std::pair<int, QString>> notes = source.row_notes;
+            const int offset = static_cast<int>(bank.map.articulations.size());
             bank.map.articulations.insert(bank.map.articulations.end(), copied.begin(), copied.end());
+            for (const auto& [row, words] : notes) {
+                const int at = offset + row;
+                outcome->warnings.append(map_label(static_cast<int>(*link), bank.map.name) + QStringLiteral(": ") +
+                                         row_label(at, bank.map.articulations[static_cast<size_t>(at)].name) + words);
+                bank.row_notes.emplace_back(at, words);
+            }
             for (const auto& [key, value] : source.map.extras)
                 if (key != QLatin1String("id") && !key.startsWith(QLatin1String("Bank ")) &&
                     !extra_value(bank.map.extras, key))
@@ -436,7 +447,13 @@ ReadOutcome read_reabank(const QByteArray& content)
         articulation.name = line.mid(name_begin);
         const QString where = map_label(static_cast<int>(banks.size()) - 1, map.name) + QStringLiteral(": ") +
                               row_label(static_cast<int>(map.articulations.size()), articulation.name);
-        take_program_attributes(attributes, &articulation, where, &outcome.warnings);
+        QStringList said;
+        take_program_attributes(attributes, &articulation, where, &said);
+        for (const QString& words : said)
+            if (words.startsWith(where))
+                banks.back().row_notes.emplace_back(static_cast<int>(map.articulations.size()),
+                                                    words.mid(where.size()));
+        outcome.warnings += said;
         map.articulations.push_back(std::move(articulation));
     }
     // counted first, so a file that clones a big bank thousands of times is refused before anything is copied

@@ -252,7 +252,9 @@ void TestCliConvert::compare_with_window(const QString& path)
         return;
     }
     QCOMPARE(exported.status, 0);
-    QVERIFY2(exported.err.isEmpty(), qPrintable(exported.err));
+    // what the table cannot hold (the set's name, a note without a number) is said, never anything else
+    for (const QString& line : exported.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.contains(QLatin1String(": warning: ")), qPrintable(line));
     QJsonParseError fault;
     const QJsonObject table = QJsonDocument::fromJson(exported.out, &fault).object();
     QVERIFY2(fault.error == QJsonParseError::NoError, qPrintable(fault.errorString()));

@@ -403,24 +403,41 @@ void TestCliMapFormats::every_command_reads_every_input_data()
         const QString colour = name == QLatin1String("convert")
                                    ? QStringLiteral(": warning: row 1 \"Sustain\": colour dropped\n")
                                    : QString();
+        // export says what the table cannot hold, as 'convert --to csv' says it
+        const bool table_out = name == QLatin1String("export");
+        const auto unnamed = [&](const QString& in, const char* map) {
+            return table_out
+                       ? QStringLiteral("velmora-cli: %1: warning: the map's name \"%2\" is not kept: a table holds "
+                                        "none\n")
+                             .arg(in, QLatin1String(map))
+                       : QString();
+        };
+        const auto horns = [&](const QString& in) {
+            return table_out ? unnamed(in, "Horns") +
+                                   QStringLiteral("velmora-cli: %1: warning: row 1 \"Sustain\": 2 output events, the "
+                                                  "target keeps 1\nvelmora-cli: %1%2")
+                                       .arg(in, QStringLiteral(": warning: row 1 \"Sustain\": colour dropped\n"))
+                   : colour.isEmpty() ? colour
+                                      : QStringLiteral("velmora-cli: ") + in + colour;
+        };
         row("a path") << QStringList{name, "h.expressionmap"} << QByteArray() << 0
-                      << (maps ? QByteArray("1\tHorns\t1\n") : good)
-                      << (colour.isEmpty() ? colour : QStringLiteral("velmora-cli: h.expressionmap") + colour);
+                      << (maps ? QByteArray("1\tHorns\t1\n") : good) << horns(QStringLiteral("h.expressionmap"));
         row("standard input with --from in any case")
             << QStringList{name, "-", "--from", "ExpressionMap"} << EXPRESSION_MAP << 0
-            << (maps ? QByteArray("1\tHorns\t1\n") : good)
-            << (colour.isEmpty() ? colour : QStringLiteral("velmora-cli: -") + colour);
+            << (maps ? QByteArray("1\tHorns\t1\n") : good) << horns(QStringLiteral("-"));
         row("standard input, a set") << QStringList{name, "-"} << SET << 0 << (maps ? QByteArray("1\tOne\t1\n") : good)
-                                     << QString();
+                                     << unnamed(QStringLiteral("-"), "One");
         row("--from for a .txt bank, --map by name")
             << QStringList{name, "lib.txt", "--from", "REABANK", "--map", "Winds"} << QByteArray() << 0
             << (maps ? QByteArray("3\tWinds\t1\n") : good)
             // the Bank line's numbers are a bank's own: a set drops them, and convert says so
-            << (name == QLatin1String("convert")
-                    ? QStringLiteral("velmora-cli: lib.txt: warning: bank attributes dropped: Bank MSB, Bank LSB\n")
+            << (name == QLatin1String("convert") || table_out
+                    ? QStringLiteral("velmora-cli: lib.txt: warning: bank attributes dropped: Bank MSB, Bank LSB\n") +
+                          unnamed(QStringLiteral("lib.txt"), "Winds")
                     : QString());
         row("--map by position") << QStringList{name, "lib.reabank", "--map", "2"} << QByteArray() << 0
-                                 << (maps ? QByteArray("2\tBank\t1\n") : good) << QString();
+                                 << (maps ? QByteArray("2\tBank\t1\n") : good)
+                                 << unnamed(QStringLiteral("lib.reabank"), "Bank");
         row("--map that names no map") << QStringList{name, "lib.reabank", "--map", "9"} << QByteArray() << 2
                                        << (check ? QByteArray("0 files, 0 errors, 0 warnings, 1 path not opened\n")
                                                  : QByteArray())

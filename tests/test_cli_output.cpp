@@ -391,7 +391,8 @@ void TestCliOutput::standard_output_onto_a_full_device()
     QCOMPARE(run.status, 2);
     // one message with the reason
     QVERIFY2(run.err.endsWith(": " + reason_of(ENOSPC).toLocal8Bit() + "\n"), run.err.constData());
-    QCOMPARE(run.err.count("velmora-cli: "), 1);
+    // (export says first what the table cannot hold, the set's name)
+    QCOMPARE(run.err.count("velmora-cli: ") - run.err.count(": warning: "), 1);
 }
 
 void TestCliOutput::standard_output_onto_a_closed_pipe_data()

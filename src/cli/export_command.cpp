@@ -171,6 +171,11 @@ int run_export(const QStringList& arguments)
     }
     if (!holds_articulations(*read.document))
         say_not_a_set(input->shown());
+    // the same table loses the same things as 'convert --to FORMAT', and says so alike
+    static const char* const names[] = {"csv", "tsv", "json", "markdown"};
+    const formats::MapFormat* table = formats::format_named(QLatin1String(names[static_cast<int>(options->format)]));
+    for (const QString& line : table_losses(*input, options->input.map, *table))
+        print_error(input->shown() + QStringLiteral(": warning: ") + line);
     QString reason;
     if (!write_output(options->output, exported_text(shown_rows(*read.document), *options), &reason)) {
         const bool to_stdout = options->output.isEmpty() || options->output == QLatin1String("-");

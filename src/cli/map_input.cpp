@@ -89,6 +89,30 @@ void say_not_a_set(const QString& shown)
                 QStringLiteral("; read as an empty set"));
 }
 
+void name_unnamed_set(const MapInput& input, formats::ReadOutcome* read)
+{
+    if (input.is_set() && read->maps.size() == 1 && read->maps.front().name.isEmpty() &&
+        input.path != QLatin1String("-"))
+    {
+        read->maps.front().name = QFileInfo(input.file_name()).completeBaseName();
+        read->maps.front().named_after_file = true;
+    }
+}
+
+QStringList table_losses(const MapInput& input, const QString& choice, const formats::MapFormat& table)
+{
+    formats::ReadOutcome read = input.format->read(input.content);
+    QString fault;
+    const std::optional<std::vector<int>> chosen =
+        read.ok() ? formats::chosen_maps(read.maps, choice, true, &fault) : std::nullopt;
+    if (!chosen || chosen->empty())
+        return {};
+    name_unnamed_set(input, &read);
+    formats::WriteOptions options;
+    options.file_name = input.file_name();
+    return formats::write_map(table, read.maps[static_cast<size_t>(chosen->front())], options).losses;
+}
+
 std::optional<formats::ReadOutcome> read_maps(const MapInput& input, bool warn, int* status)
 {
     formats::ReadOutcome read = input.format->read(input.content);
@@ -108,9 +132,7 @@ std::optional<formats::ReadOutcome> read_maps(const MapInput& input, bool warn, 
         *status = EXIT_FOUND;
         return std::nullopt;
     }
-    // a set without a name is named after its file, as the editor names it, the extension left out
-    if (formats::is_set_format(*input.format) && read.maps.front().name.isEmpty() && input.path != QLatin1String("-"))
-        read.maps.front().name = QFileInfo(input.file_name()).completeBaseName();
+    name_unnamed_set(input, &read);
     return read;
 }
 

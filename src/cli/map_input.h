@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -55,6 +56,14 @@ const formats::MapFormat& input_format(const InputRequest& request);
 // Reads the input the request names. Gives nullopt after writing why to standard error (a path that cannot
 // be opened or read, standard input larger than any map file), with `status` EXIT_USAGE.
 std::optional<MapInput> read_map_input(const InputRequest& request, int* status);
+
+// A set without a name is named after its file, as the editor names it, the extension left out
+// ("Strings.plist" is "Strings"); standard input keeps it unnamed.
+void name_unnamed_set(const MapInput& input, formats::ReadOutcome* read);
+
+// What the editor's table in `table` format loses of the map `choice` names (the first without one): the
+// lines 'convert --to FORMAT' says, which export says too, as it writes the same table.
+QStringList table_losses(const MapInput& input, const QString& choice, const formats::MapFormat& table);
 
 // The maps the input holds, as its format reads them, with the reader's warnings (`warn` writes them to
 // standard error). Gives nullopt after writing the reason, with `status` EXIT_FOUND, for a file its format

@@ -83,6 +83,8 @@ struct ArticulationMap {
     // another
     QString vocabulary;
     FormatExtras extras; // of the format named by `vocabulary`
+    // a set without a "Name", named after its file: nothing is lost where a target cannot keep the name
+    bool named_after_file = false;
 };
 
 // The outcome of a reader: the maps of the file in order, or the reason it is refused; warnings name what

@@ -304,7 +304,7 @@ WriteOutcome write_table(const ArticulationMap& map, const WriteOptions& options
     LossReport losses;
     report_foreign_extras(map, "table", &losses);
     const PlistValue document = set_document(map, options, &losses);
-    if (!map.name.isEmpty())
+    if (!map.name.isEmpty() && !map.named_after_file)
         losses.map_line(QStringLiteral("the map's name %1 is not kept: a table holds none").arg(quoted_name(map.name)));
     for (size_t i = 0; i < map.articulations.size(); ++i) {
         const size_t count = map.articulations[i].events.size();

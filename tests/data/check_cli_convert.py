@@ -151,7 +151,9 @@ def markdown_cells(line):
 
 def check_export(cli, path):
     status, out, err = run(cli, "export", "--format", "json", path)
-    if not check(status == 0 and err == "", "%s: export exited %d: %s" % (path, status, err)):
+    # what the table cannot hold (the set's name, a note without a number) is said as a warning, nothing else
+    said = [line for line in err.splitlines() if ": warning: " not in line]
+    if not check(status == 0 and not said, "%s: export exited %d: %s" % (path, status, err)):
         return
     table = json.loads(out.decode("utf-8"))
     check(list(table) == ["columns", "rows"] and len(table["columns"]) == 15, "%s: the JSON's shape" % path)

@@ -92,8 +92,7 @@ void say_not_a_set(const QString& shown)
 void name_unnamed_set(const MapInput& input, formats::ReadOutcome* read)
 {
     if (input.is_set() && read->maps.size() == 1 && read->maps.front().name.isEmpty() &&
-        input.path != QLatin1String("-"))
-    {
+        input.path != QLatin1String("-")) {
         read->maps.front().name = QFileInfo(input.file_name()).completeBaseName();
         read->maps.front().named_after_file = true;
     }

@@ -42,8 +42,9 @@ struct SlotState {
     std::optional<qint64> remote_status;
     std::optional<qint64> remote_key;
     std::optional<qint64> channel;
-    size_t first_visual = 0; // where the slot's visuals begin among the builder's
-    int note_changers = 0;   // those read so far; the first alone is understood
+    size_t first_visual = 0;     // where the slot's visuals begin among the builder's
+    int note_changers = 0;       // those read so far; the first alone is understood
+    bool visuals_member = false; // a slot without the member states no visuals; one with it empty, none
     std::array<std::optional<QString>, SLOT_SETTING_COUNT> settings; // texts other than the writer's own
     std::optional<qint64> event_status;
     std::optional<qint64> event_data1;
@@ -92,7 +93,7 @@ void add_slot_extras(const SlotState& slot, const SlotVisual* visuals, size_t co
     FormatExtras& extras = articulation->extras;
     const bool made = count == 1 && visuals[0].display == 1 && visuals[0].type == 1 &&
                       visuals[0].text == articulation->name && visuals[0].description == articulation->name;
-    if (count == 0)
+    if (count == 0 && slot.visuals_member)
         extras.emplace_back(QLatin1String(VISUALS_KEY), QLatin1String(NO_VISUALS));
     else if (!made)
         for (size_t i = 0; i < count; ++i)
@@ -233,6 +234,8 @@ public:
         } else if (slot.note_changers == 0 &&
                    path_is(from, {{"obj", "action"}, {"member", "noteChanger"}, {"list", ""}, {"obj", ""}, {"", ""}})) {
             read_setting(true, top, value);
+        } else if (path_is(from, {{"member", "sv"}})) {
+            slot.visuals_member = true;
         } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
             visuals.emplace_back();
         } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"", ""}})) {

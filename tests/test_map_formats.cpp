@@ -10,6 +10,8 @@
 using namespace velmora::formats;
 
 Q_DECLARE_METATYPE(velmora::formats::ArticulationMap)
+Q_DECLARE_METATYPE(std::vector<velmora::formats::MapEvent>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -23,16 +25,52 @@ QByteArray set_xml(const QByteArray& articulations, const QByteArray& switches =
            articulations + "</array><key>Switches</key><array>" + switches + "</array></dict></plist>\n";
 }
 
-QByteArray slot(const QByteArray& name, const QByteArray& messages, int channel = -1, int remote = -1)
+// A slot; `in_action` and `in_slot` are further elements of its action and of the slot itself.
+QByteArray slot(const QByteArray& name, const QByteArray& messages, int channel = -1, int remote = -1,
+                const QByteArray& in_action = QByteArray(), const QByteArray& in_slot = QByteArray())
 {
     return "<obj class=\"PSoundSlot\" ID=\"1\"><int name=\"color\" value=\"3\"/>"
            "<obj class=\"PSlotThruTrigger\" name=\"remote\" ID=\"2\"><int name=\"status\" value=\"144\"/>"
            "<int name=\"data1\" value=\"" +
            QByteArray::number(remote) +
            "\"/></obj><obj class=\"PSlotMidiAction\" name=\"action\" ID=\"3\"><int name=\"channel\" value=\"" +
-           QByteArray::number(channel) + "\"/><member name=\"midiMessages\"><list name=\"obj\" type=\"obj\">" +
-           messages + "</list></member></obj><member name=\"name\"><string name=\"s\" value=\"" + name +
-           "\" wide=\"true\"/></member></obj>";
+           QByteArray::number(channel) + "\"/>" + in_action +
+           "<member name=\"midiMessages\"><list name=\"obj\" type=\"obj\">" + messages + "</list></member></obj>" +
+           in_slot + "<member name=\"name\"><string name=\"s\" value=\"" + name + "\" wide=\"true\"/></member></obj>";
+}
+
+QByteArray visual(int display, int symbol, int group, const QByteArray& text, const QByteArray& description)
+{
+    return "<obj class=\"USlotVisuals\" ID=\"5\"><int name=\"displaytype\" value=\"" + QByteArray::number(display) +
+           "\"/><int name=\"articulationtype\" value=\"1\"/><int name=\"symbol\" value=\"" +
+           QByteArray::number(symbol) + "\"/><string name=\"text\" value=\"" + text +
+           "\" wide=\"true\"/><string name=\"description\" value=\"" + description +
+           "\" wide=\"true\"/><int name=\"group\" value=\"" + QByteArray::number(group) + "\"/></obj>";
+}
+
+// A slot's visuals ("sv") or the map's own list ("slotvisuals").
+QByteArray visuals(const char* member, const QByteArray& objects)
+{
+    return "<member name=\"" + QByteArray(member) +
+           "\"><int name=\"ownership\" value=\"2\"/><list name=\"obj\" "
+           "type=\"obj\">" +
+           objects + "</list></member>";
+}
+
+QByteArray note_changer(const QByteArray& settings)
+{
+    return "<member name=\"noteChanger\"><int name=\"ownership\" value=\"1\"/><list name=\"obj\" type=\"obj\">"
+           "<obj class=\"PSlotNoteChanger\" ID=\"8\">" +
+           settings + "</obj></list></member>";
+}
+
+// "key=value; key=value": what a map or an articulation holds beyond the shared fields.
+QString extras_text(const FormatExtras& extras)
+{
+    QStringList parts;
+    for (const auto& [key, value] : extras)
+        parts.append(key + QLatin1Char('=') + value);
+    return parts.join(QStringLiteral("; "));
 }
 
 QByteArray message(int status, int data1, int data2)
@@ -102,6 +140,8 @@ QString reading_difference(const ReadOutcome& a, const ReadOutcome& b)
         const ArticulationMap& y = b.maps[m];
         if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set)
             return QStringLiteral("map \"%1\" against \"%2\"").arg(x.name, y.name);
+        if (x.extras != y.extras)
+            return QStringLiteral("map extras \"%1\" against \"%2\"").arg(extras_text(x.extras), extras_text(y.extras));
         if (x.articulations.size() != y.articulations.size())
             return QStringLiteral("%1 articulations against %2")
                 .arg(x.articulations.size())
@@ -134,6 +174,12 @@ private slots:
     void refuses_hostile_input();
     void looks_formats_up_by_name_and_extension();
     void expression_map_writer_keeps_its_bytes();
+    void expression_maps_keep_what_they_hold_data();
+    void expression_maps_keep_what_they_hold();
+    void expression_map_writer_says_what_it_changes_data();
+    void expression_map_writer_says_what_it_changes();
+    void made_up_values_are_no_loss_on_the_way_back();
+    void a_carriage_return_in_a_name_survives();
     void expression_map_scanner_reads_as_the_stream_reader_data();
     void expression_map_scanner_reads_as_the_stream_reader();
     void expression_map_scanner_declines_odd_xml_data();
@@ -599,6 +645,194 @@ void TestMapFormats::expression_map_writer_keeps_its_bytes()
     }
 }
 
+// What an expression map holds beyond the shared fields: read into the extras (only what differs from what
+// the writer writes by itself), written back the same, and dropped by another format's writer with a line.
+void TestMapFormats::expression_maps_keep_what_they_hold_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("extras");
+    QTest::addColumn<QStringList>("dropped");
+    const QByteArray note = message(144, 24, 100);
+    QTest::newRow("the visual the writer makes from the name is none")
+        << expression_map(slot("Long", note, -1, -1, {}, visuals("sv", visual(1, 73, 2, "Long", "Long")))) << QString()
+        << QStringList();
+    QTest::newRow("several visuals, each whole")
+        << expression_map(slot("Long", note, -1, -1, {},
+                               visuals("sv", visual(1, 73, 0, "leg", "Legato") + visual(0, 43, 2, "", "soft"))))
+        << "visuals=display 1, type 1, symbol 73, group 0, text \"leg\", description \"Legato\"; visuals=display 0, "
+           "type 1, symbol 43, group 2, text \"\", description \"soft\""
+        << QStringList{"row 1 \"Long\": slot attributes dropped: visuals"};
+    QTest::newRow("a slot without visuals")
+        << expression_map(
+               slot("Long", note, -1, -1, {}, "<member name=\"sv\"><int name=\"ownership\" value=\"2\"/></member>"))
+        << "visuals=none" << QStringList{"row 1 \"Long\": slot attributes dropped: visuals"};
+    QTest::newRow("transpose, factors, limits, key")
+        << expression_map(slot("Long", note, -1, -1,
+                               "<int name=\"transpose\" value=\"12\"/><float name=\"velocityFact\" value=\"0.5\"/>"
+                               "<int name=\"minPitch\" value=\"10\"/><int name=\"key\" value=\"30\"/>"
+                               "<float name=\"lengthFact\" value=\"1\"/>"))
+        << "transpose=12; min pitch=10; key=30; velocity factor=0.5"
+        << QStringList{"row 1 \"Long\": slot attributes dropped: transpose, min pitch, key, velocity factor"};
+    QTest::newRow("the note changer's own channel and transpose")
+        << expression_map(slot("Long", note, 2, -1,
+                               note_changer("<int name=\"channel\" value=\"-1\"/><int name=\"transpose\" "
+                                            "value=\"-12\"/>")))
+        << "note changer channel=-1; note changer transpose=-12"
+        << QStringList{"row 1 \"Long\": slot attributes dropped: note changer channel, note changer transpose"};
+    QTest::newRow("the note changer on the action's channel")
+        << expression_map(slot("Long", note, 2, -1, note_changer("<int name=\"channel\" value=\"2\"/>"))) << QString()
+        << QStringList();
+    QTest::newRow("the map's own list of visuals")
+        << QByteArray(expression_map(slot("Long", note)))
+               .replace("<member name=\"slots\">",
+                        visuals("slotvisuals", visual(1, 0, 0, "Long", "Long") + visual(1, 5, 1, "spare", "spare")) +
+                            "<member name=\"slots\">")
+        << "map: visuals=display 1, type 1, symbol 0, group 0, text \"Long\", description \"Long\"; visuals=display "
+           "1, type 1, symbol 5, group 1, text \"spare\", description \"spare\""
+        << QStringList{"expression map attributes dropped: visuals"};
+    QTest::newRow("a text with quotes and backslashes")
+        << expression_map(slot("Long", note, -1, -1, {}, visuals("sv", visual(1, 0, 0, "a &quot;b&quot; \\", "c"))))
+        << "visuals=display 1, type 1, symbol 0, group 0, text \"a \\\"b\\\" \\\\\", description \"c\""
+        << QStringList{"row 1 \"Long\": slot attributes dropped: visuals"};
+}
+
+void TestMapFormats::expression_maps_keep_what_they_hold()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, extras);
+    QFETCH(QStringList, dropped);
+    const ReadOutcome read = read_expression_map(content);
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    const ArticulationMap& map = read.maps.front();
+    const QString map_extras = extras_text(map.extras);
+    QCOMPARE(map_extras.isEmpty() ? extras_text(map.articulations.front().extras)
+                                  : QStringLiteral("map: ") + map_extras,
+             extras);
+    QCOMPARE(read_expression_map_fully(content).maps.front().articulations, map.articulations);
+
+    const WriteOutcome written = write_as("expressionmap", map);
+    QCOMPARE(written.losses, QStringList());
+    const ReadOutcome again = read_expression_map(written.bytes);
+    QVERIFY2(again.ok(), qPrintable(again.refusal));
+    QCOMPARE(again.maps.front().extras, map.extras);
+    QCOMPARE(again.maps.front().articulations, map.articulations);
+
+    QStringList lines;
+    for (const QString& line : write_as("plist", map).losses)
+        if (line.contains(QLatin1String("attributes dropped")))
+            lines.append(line);
+    QCOMPARE(lines, dropped);
+}
+
+void TestMapFormats::expression_map_writer_says_what_it_changes_data()
+{
+    QTest::addColumn<std::vector<MapEvent>>("events");
+    QTest::addColumn<std::optional<qint64>>("trigger");
+    QTest::addColumn<QStringList>("expected");
+    using Events = std::vector<MapEvent>;
+    const std::optional<qint64> none;
+    QTest::newRow("events on different channels")
+        << Events{make_event(EventKind::note_on, 24, 100, 1), make_event(EventKind::controller, 1, 64, 2),
+                  make_event(EventKind::controller, 2, 64, 3)}
+        << none << QStringList{"row 1 \"A\": output events on different channels, the target sends all on channel 2"};
+    // the track's channel and a stated one were sent on the stated one without a word
+    QTest::newRow("events with and without a channel")
+        << Events{make_event(EventKind::note_on, 24, 100), make_event(EventKind::controller, 1, 64, 4)} << none
+        << QStringList{"row 1 \"A\": output events with and without a channel, the target sends all on channel 5"};
+    QTest::newRow("a channel outside 1-16")
+        << Events{make_event(EventKind::note_on, 24, 100, 16)} << none
+        << QStringList{"row 1 \"A\": output channel 17 is outside 1-16, the target sends on the track's channel"};
+    QTest::newRow("a note 200 and a velocity 999")
+        << Events{make_event(EventKind::note_on, 200, 999)} << none
+        << QStringList{"row 1 \"A\": note 200 is outside 0-127, written as 127",
+                       "row 1 \"A\": velocity 999 is outside 0-127, written as 127"};
+    QTest::newRow("a controller value below 0")
+        << Events{make_event(EventKind::controller, 1, -5)} << none
+        << QStringList{"row 1 \"A\": controller value -5 is outside 0-127, written as 0"};
+    QTest::newRow("a program 300") << Events{make_event(EventKind::program, 300)} << none
+                                   << QStringList{"row 1 \"A\": program 300 is outside 0-127, written as 127"};
+    QTest::newRow("a pitch bend byte 128")
+        << Events{make_event(EventKind::pitch_bend, 0, 128)} << none
+        << QStringList{"row 1 \"A\": pitch bend MSB 128 is outside 0-127, written as 127"};
+    QTest::newRow("a remote key 200") << Events{make_event(EventKind::note_on, 24, 100)} << std::optional<qint64>(200)
+                                      << QStringList{"row 1 \"A\": note trigger 200 is outside 0-127, dropped"};
+    QTest::newRow("bytes in range, one channel")
+        << Events{make_event(EventKind::note_on, 0, 127, 15), make_event(EventKind::controller, 127, 0, 15)}
+        << std::optional<qint64>(127) << QStringList();
+}
+
+void TestMapFormats::expression_map_writer_says_what_it_changes()
+{
+    QFETCH(std::vector<MapEvent>, events);
+    QFETCH(std::optional<qint64>, trigger);
+    QFETCH(QStringList, expected);
+    ArticulationMap map;
+    map.name = QStringLiteral("M");
+    MapArticulation articulation;
+    articulation.name = QStringLiteral("A");
+    articulation.events = events;
+    if (trigger)
+        articulation.trigger = MapTrigger{make_event(EventKind::note_on, *trigger), std::nullopt, QString()};
+    map.articulations = {articulation};
+    const WriteOutcome written = write_as("expressionmap", map);
+    QCOMPARE(written.losses, expected);
+    // nothing outside MIDI's ranges reaches the file
+    const ReadOutcome read = read_expression_map(written.bytes);
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    const MapArticulation& back = read.maps.front().articulations.front();
+    for (const MapEvent& event : back.events) {
+        QVERIFY(event.data1.value_or(0) >= 0 && event.data1.value_or(0) <= 127);
+        QVERIFY(event.data2.value_or(0) >= 0 && event.data2.value_or(0) <= 127);
+        QVERIFY(event.channel.value_or(0) >= 0 && event.channel.value_or(0) <= 15);
+    }
+    if (back.trigger)
+        QVERIFY(*back.trigger->event.data1 >= 0 && *back.trigger->event.data1 <= 127);
+}
+
+// A set written as an expression map gets a visual, colour 0, symbol 0 and group 0 because the target needs
+// them; back in a set they are no loss.
+void TestMapFormats::made_up_values_are_no_loss_on_the_way_back()
+{
+    ArticulationMap map = sample_map();
+    map.vocabulary = QStringLiteral("plist");
+    map.articulations[1].events.front().channel = 3;
+    const WriteOutcome written = write_as("expressionmap", map);
+    const ReadOutcome read = read_expression_map(written.bytes);
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    const ArticulationMap& back = read.maps.front();
+    QVERIFY(back.extras.empty());
+    for (const MapArticulation& articulation : back.articulations) {
+        QVERIFY2(articulation.extras.empty(), qPrintable(extras_text(articulation.extras)));
+        QVERIFY(articulation.colour.isEmpty() && articulation.symbol.isEmpty() && articulation.group.isEmpty());
+    }
+    QCOMPARE(write_as("plist", back).losses, QStringList());
+    QCOMPARE(write_as("keyswitch", back).losses, QStringList{"row 2 \"Staccato \u00e9\": output channel dropped"});
+    // the note changer follows the action's channel, as the hosts write it
+    QCOMPARE(written.bytes.count("<int name=\"channel\" value=\"3\" />"), 2);
+}
+
+// XML turns a raw carriage return into a line feed when it reads it: the writer writes a reference, which both
+// readers give back as the carriage return.
+void TestMapFormats::a_carriage_return_in_a_name_survives()
+{
+    ArticulationMap map;
+    map.name = QStringLiteral("Map\rone\r\n");
+    MapArticulation articulation;
+    articulation.name = QStringLiteral("Leg\rato \u00e9\r");
+    articulation.events = {make_event(EventKind::note_on, 24, 100)};
+    map.articulations = {articulation};
+    const WriteOutcome written = write_as("expressionmap", map);
+    QCOMPARE(written.losses, QStringList());
+    QVERIFY(!written.bytes.contains('\r'));
+    const std::optional<ReadOutcome> scanned = scan_expression_map_only(written.bytes);
+    QVERIFY(scanned);
+    for (const ReadOutcome& read : {*scanned, read_expression_map_fully(written.bytes)}) {
+        QCOMPARE(read.maps.front().name, map.name);
+        QCOMPARE(read.maps.front().articulations.front().name, articulation.name);
+        QVERIFY(read.maps.front().articulations.front().extras.empty());
+    }
+}
+
 // The plain shapes the quick scanner reads itself: each gives exactly what the stream reader gives.
 void TestMapFormats::expression_map_scanner_reads_as_the_stream_reader_data()
 {
@@ -623,6 +857,14 @@ void TestMapFormats::expression_map_scanner_reads_as_the_stream_reader_data()
     QTest::newRow("empty root") << QByteArray("<?xml version=\"1.0\"?><InstrumentMap/>\n\n");
     QTest::newRow("status without a channel message")
         << expression_map(slot("Odd", message(240, 1, 2) + message(144, 3, 4)));
+    QTest::newRow("visuals, settings, the map's own list")
+        << QByteArray(
+               expression_map(slot("V", message(144, 1, 2), 3, -1,
+                                   "<int name=\"transpose\" value=\" 12\"/><float name=\"lengthFact\" value=\"2.5\"/>" +
+                                       note_changer("<int name=\"channel\" value=\"-1\"/>"),
+                                   visuals("sv", visual(0, 7, 1, "&#13;x", "&amp;") + visual(1, 0, 0, "V", "V")))))
+               .replace("<member name=\"slots\">",
+                        visuals("slotvisuals", visual(1, 2, 3, "p", "q")) + "<member name=\"slots\">");
     QTest::newRow("numbers that are no numbers")
         << expression_map(slot("N", message(144, 1, 2)).replace("value=\"-1\"", "value=\" 7\""));
 }

@@ -117,7 +117,7 @@ QString reading_difference(const ReadOutcome& a, const ReadOutcome& b)
     for (size_t m = 0; m < a.maps.size(); ++m) {
         const ArticulationMap& x = a.maps[m];
         const ArticulationMap& y = b.maps[m];
-        if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set)
+        if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set || x.extras != y.extras)
             return QStringLiteral("map \"%1\" against \"%2\"").arg(x.name, y.name);
         if (x.articulations.size() != y.articulations.size())
             return QStringLiteral("%1 articulations against %2")
@@ -142,6 +142,8 @@ private slots:
     void corpus_sets_through_each_format_data();
     void corpus_sets_through_each_format();
     void exported_tables_read_back_as_the_save_writes();
+    void host_expression_maps_convert_to_themselves();
+    void corpus_sets_come_back_from_expression_maps_without_false_lines();
     void expression_map_scanner_reads_real_maps_as_the_stream_reader();
     void expression_map_writer_keeps_its_bytes_on_every_set();
 };
@@ -347,6 +349,64 @@ void TestMapFormatsReal::exported_tables_read_back_as_the_save_writes()
             const WriteOutcome set = write_set(table.maps.front(), options);
             QVERIFY2(set.bytes == expected, qPrintable(name + QStringLiteral(" as ") + QLatin1String(format_name)));
         }
+    }
+}
+
+// Every real expression map converted to an expression map and read back is the same map, with everything
+// the reader understood beyond the shared fields, and the trip prints no line.
+void TestMapFormatsReal::host_expression_maps_convert_to_themselves()
+{
+    int maps = 0;
+    int with_extras = 0;
+    for (const QString& path : host_files()) {
+        if (!path.endsWith(QLatin1String(".expressionmap"), Qt::CaseInsensitive) || is_broken(path))
+            continue;
+        const ReadOutcome read = read_expression_map(read_all(path));
+        QVERIFY2(read.ok(), qPrintable(path + QStringLiteral(": ") + read.refusal));
+        const ArticulationMap& map = read.maps.front();
+        WriteOptions options;
+        options.file_name = QFileInfo(path).fileName();
+        const WriteOutcome written = write_expression_map(map, options);
+        QVERIFY2(written.losses.isEmpty(), qPrintable(path + QStringLiteral(": ") + written.losses.join(u'\n')));
+        const ReadOutcome again = read_expression_map(written.bytes);
+        QVERIFY2(again.ok(), qPrintable(path + QStringLiteral(": ") + again.refusal));
+        QCOMPARE(again.warnings, read.warnings);
+        const ArticulationMap& back = again.maps.front();
+        QCOMPARE(back.name, map.name);
+        QVERIFY2(back.extras == map.extras, qPrintable(path));
+        QCOMPARE(back.articulations.size(), map.articulations.size());
+        for (size_t i = 0; i < map.articulations.size(); ++i)
+            QVERIFY2(back.articulations[i] == map.articulations[i],
+                     qPrintable(path + QStringLiteral(": ") + describe(map.articulations[i])));
+        with_extras += !map.extras.empty() ||
+                       std::any_of(map.articulations.begin(), map.articulations.end(),
+                                   [](const MapArticulation& articulation) { return !articulation.extras.empty(); });
+        ++maps;
+    }
+    QVERIFY(maps >= 45);
+    // the host-written maps hold several visuals per slot, note changers on a channel and their own lists
+    QVERIFY2(with_extras >= 15, qPrintable(QString::number(with_extras)));
+}
+
+// Every real set written as an expression map and read back gives its rows to a set without a line: what the
+// expression-map writer made up (visuals, colour, symbol and group 0, the note changer's channel) is no loss.
+void TestMapFormatsReal::corpus_sets_come_back_from_expression_maps_without_false_lines()
+{
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    for (const QString& name : sets) {
+        const ReadOutcome read = read_set(read_all(corpus.filePath(name)));
+        QVERIFY2(read.ok(), qPrintable(name + QStringLiteral(": ") + read.refusal));
+        WriteOptions options;
+        options.file_name = name;
+        const WriteOutcome written = write_expression_map(read.maps.front(), options);
+        const ReadOutcome back = read_expression_map(written.bytes);
+        QVERIFY2(back.ok(), qPrintable(name + QStringLiteral(": ") + back.refusal));
+        const WriteOutcome set = write_set(back.maps.front(), options);
+        QVERIFY2(set.losses.isEmpty(), qPrintable(name + QStringLiteral(": ") + set.losses.join(u'\n')));
+        QCOMPARE(back.maps.front().articulations.size(), read.maps.front().articulations.size());
     }
 }
 

@@ -3,11 +3,13 @@
 // name, never by position: the host and the generators order them differently.
 #include "expression_map.h"
 
+#include "expression_map_extras.h"
 #include "expression_map_scanner.h"
 #include "xml_tree.h"
 
 #include <QXmlStreamReader>
 
+#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -40,7 +42,10 @@ struct SlotState {
     std::optional<qint64> remote_status;
     std::optional<qint64> remote_key;
     std::optional<qint64> channel;
-    bool visuals_seen = false;
+    size_t first_visual = 0;     // where the slot's visuals begin among the builder's
+    int note_changers = 0;       // those read so far; the first alone is understood
+    bool visuals_member = false; // a slot without the member states no visuals; one with it empty, none
+    std::array<std::optional<QString>, SLOT_SETTING_COUNT> settings; // texts other than the writer's own
     std::optional<qint64> event_status;
     std::optional<qint64> event_data1;
     std::optional<qint64> event_data2;
@@ -74,7 +79,35 @@ void finish_event(SlotState* slot, QStringList* warnings)
     slot->event_data2.reset();
 }
 
-MapArticulation finish_slot(SlotState* slot)
+// Adds to `articulation` what its slot holds beyond the shared fields: the first visual's symbol and group
+// (0, which every visual has unless the map says otherwise and which the writer writes for a slot without its
+// own, is not stated), the visuals unless they are the one the writer makes from the name, the settings.
+void add_slot_extras(const SlotState& slot, const SlotVisual* visuals, size_t count, MapArticulation* articulation)
+{
+    if (count > 0) {
+        if (visuals[0].symbol != 0)
+            articulation->symbol = QString::number(visuals[0].symbol);
+        if (visuals[0].group != 0)
+            articulation->group = QString::number(visuals[0].group);
+    }
+    FormatExtras& extras = articulation->extras;
+    const bool made = count == 1 && visuals[0].display == 1 && visuals[0].type == 1 &&
+                      visuals[0].text == articulation->name && visuals[0].description == articulation->name;
+    if (count == 0 && slot.visuals_member)
+        extras.emplace_back(QLatin1String(VISUALS_KEY), QLatin1String(NO_VISUALS));
+    else if (!made)
+        for (size_t i = 0; i < count; ++i)
+            extras.emplace_back(QLatin1String(VISUALS_KEY), visual_text(visuals[i]));
+    // the writer gives the note changer the action's channel, as the hosts do
+    const qint64 action_channel = slot.channel && *slot.channel >= 0 && *slot.channel <= 15 ? *slot.channel : -1;
+    for (int i = 0; i < SLOT_SETTING_COUNT; ++i) {
+        const std::optional<QString>& text = slot.settings[static_cast<size_t>(i)];
+        if (text && (SLOT_SETTINGS[i].written || number_of(*text) != action_channel))
+            extras.emplace_back(QLatin1String(SLOT_SETTINGS[i].key), *text);
+    }
+}
+
+MapArticulation finish_slot(SlotState* slot, const SlotVisual* visuals, size_t count)
 {
     MapArticulation articulation = std::move(slot->articulation);
     if (slot->remote_key && *slot->remote_key >= 0) {
@@ -92,6 +125,7 @@ MapArticulation finish_slot(SlotState* slot)
         event.channel = channel;
         articulation.events.push_back(event);
     }
+    add_slot_extras(*slot, visuals, count, &articulation);
     return articulation;
 }
 
@@ -102,6 +136,26 @@ struct ValueText {
     bool scanned = false; // then the element's texts are views of the content, alive for the whole reading
 
     QString text() const { return scanned ? scanned_text(raw) : view.toString(); }
+
+    // the value as number_of reads its text; plain digits are read without making the text
+    std::optional<qint64> number() const
+    {
+        if (scanned && !raw.empty()) {
+            qint64 value = 0;
+            const std::from_chars_result read = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+            if (read.ec == std::errc() && read.ptr == raw.data() + raw.size())
+                return value;
+        }
+        return number_of(text());
+    }
+
+    // whether the text is `written`
+    bool is(const char* written) const
+    {
+        if (scanned ? raw == written : view == QLatin1String(written))
+            return true;
+        return (!scanned || raw.find('&') != std::string_view::npos) && text() == QLatin1String(written);
+    }
 };
 
 // Builds the map from the elements in document order, whoever reads them: each element is recognised by the
@@ -140,38 +194,52 @@ public:
         if (slot.depth < 0) {
             if (path_is(1, {{"string", "name"}})) {
                 map.name = value.text();
+            } else if (path_is(1, {{"member", "slotvisuals"}})) {
+                pool_seen = true;
+            } else if (path_is(1, {{"member", "slotvisuals"}, {"list", ""}, {"obj", ""}})) {
+                pool.emplace_back();
+            } else if (path_is(1, {{"member", "slotvisuals"}, {"list", ""}, {"obj", ""}, {"", ""}})) {
+                read_visual(&pool.back(), top, value);
             } else if (path_is(1, {{"member", "slots"}, {"list", ""}, {"obj", ""}}) && top.cls == "PSoundSlot") {
                 if (static_cast<int>(map.articulations.size()) >= FORMAT_MAX_ARTICULATIONS)
                     return refuse(QStringLiteral("more than %1 slots").arg(FORMAT_MAX_ARTICULATIONS));
                 slot = SlotState();
                 slot.depth = depth;
+                slot.first_visual = visuals.size();
             }
             return true;
         }
         const int from = slot.depth;
-        if (path_is(from, {{"int", "color"}}))
-            slot.articulation.colour = value.text();
-        else if (path_is(from, {{"member", "name"}, {"string", "s"}}))
+        if (path_is(from, {{"int", "color"}})) {
+            if (!value.is("0"))
+                slot.articulation.colour = value.text();
+        } else if (path_is(from, {{"member", "name"}, {"string", "s"}})) {
             slot.articulation.name = value.text();
-        else if (path_is(from, {{"obj", "remote"}, {"int", "status"}}))
-            slot.remote_status = number_of(value.text());
-        else if (path_is(from, {{"obj", "remote"}, {"int", "data1"}}))
-            slot.remote_key = number_of(value.text());
-        else if (path_is(from, {{"obj", "action"}, {"int", "channel"}}))
-            slot.channel = number_of(value.text());
-        else if (path_is(from,
-                         {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
+        } else if (path_is(from, {{"obj", "remote"}, {"int", "status"}})) {
+            slot.remote_status = value.number();
+        } else if (path_is(from, {{"obj", "remote"}, {"int", "data1"}})) {
+            slot.remote_key = value.number();
+        } else if (path_is(from, {{"obj", "action"}, {"int", "channel"}})) {
+            slot.channel = value.number();
+        } else if (path_is(from,
+                           {{"obj", "action"}, {"member", "midiMessages"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
             if (top.name == "status")
-                slot.event_status = number_of(value.text());
+                slot.event_status = value.number();
             else if (top.name == "data1")
-                slot.event_data1 = number_of(value.text());
+                slot.event_data1 = value.number();
             else if (top.name == "data2")
-                slot.event_data2 = number_of(value.text());
-        } else if (!slot.visuals_seen && path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"int", ""}})) {
-            if (top.name == "symbol")
-                slot.articulation.symbol = value.text();
-            else if (top.name == "group")
-                slot.articulation.group = value.text();
+                slot.event_data2 = value.number();
+        } else if (path_is(from, {{"obj", "action"}, {"", ""}})) {
+            read_setting(false, top, value);
+        } else if (slot.note_changers == 0 &&
+                   path_is(from, {{"obj", "action"}, {"member", "noteChanger"}, {"list", ""}, {"obj", ""}, {"", ""}})) {
+            read_setting(true, top, value);
+        } else if (path_is(from, {{"member", "sv"}})) {
+            slot.visuals_member = true;
+        } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
+            visuals.emplace_back();
+        } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}, {"", ""}})) {
+            read_visual(&visuals.back(), top, value);
         }
         return true;
     }
@@ -186,10 +254,11 @@ public:
                 finish_event(&slot, &warnings);
                 for (int i = before; i < warnings.size(); ++i)
                     warnings[i].prepend(where + QStringLiteral(": "));
-            } else if (path_is(from, {{"member", "sv"}, {"list", ""}, {"obj", ""}})) {
-                slot.visuals_seen = true;
+            } else if (path_is(from, {{"obj", "action"}, {"member", "noteChanger"}, {"list", ""}, {"obj", ""}})) {
+                ++slot.note_changers;
             } else if (depth == from) {
-                map.articulations.push_back(finish_slot(&slot));
+                const size_t first = std::min(slot.first_visual, visuals.size());
+                map.articulations.push_back(finish_slot(&slot, visuals.data() + first, visuals.size() - first));
                 slot.depth = -1;
             }
         }
@@ -209,6 +278,19 @@ public:
         return true;
     }
 
+    // The map read, with the map's list of visuals among its extras unless it is the slots' visuals in order
+    // (what the writer writes).
+    ArticulationMap take_map()
+    {
+        if (pool_seen && pool != visuals) {
+            if (pool.empty())
+                map.extras.emplace_back(QLatin1String(VISUALS_KEY), QLatin1String(NO_VISUALS));
+            for (const SlotVisual& visual : pool)
+                map.extras.emplace_back(QLatin1String(VISUALS_KEY), visual_text(visual));
+        }
+        return std::move(map);
+    }
+
     ArticulationMap map;
     QStringList warnings;
     QString refusal;
@@ -222,24 +304,60 @@ private:
         return false;
     }
 
-    // Whether the open frames from `from` on have these tags and names ("" matches any name).
+    // Whether the open frames from `from` on have these tags and names ("" matches any tag or name).
     bool path_is(int from, std::initializer_list<std::pair<std::string_view, std::string_view>> path) const
     {
         if (depth != from + static_cast<int>(path.size()))
             return false;
         size_t i = static_cast<size_t>(from);
         for (const auto& [tag, name] : path) {
-            if (stack[i].tag != tag || (!name.empty() && stack[i].name != name))
+            if ((!tag.empty() && stack[i].tag != tag) || (!name.empty() && stack[i].name != name))
                 return false;
             ++i;
         }
         return true;
     }
 
+    void read_setting(bool note_changer, const Frame& element, const ValueText& value)
+    {
+        if (element.tag != "int" && element.tag != "float")
+            return;
+        const int index = slot_setting_of(element.name, note_changer);
+        if (index < 0)
+            return;
+        const char* written = SLOT_SETTINGS[index].written;
+        if (!written || !value.is(written))
+            slot.settings[static_cast<size_t>(index)] = value.text();
+    }
+
+    static void read_visual(SlotVisual* visual, const Frame& element, const ValueText& value)
+    {
+        if (element.tag == "string") {
+            if (element.name == "text")
+                visual->text = value.text();
+            else if (element.name == "description")
+                visual->description = value.text();
+            return;
+        }
+        if (element.tag != "int")
+            return;
+        qint64* field = element.name == "displaytype"        ? &visual->display
+                        : element.name == "articulationtype" ? &visual->type
+                        : element.name == "symbol"           ? &visual->symbol
+                        : element.name == "group"            ? &visual->group
+                                                             : nullptr;
+        if (field)
+            if (const std::optional<qint64> number = value.number())
+                *field = *number;
+    }
+
     std::vector<Frame> stack;
     int depth = 0;
     int elements = 0;
     SlotState slot;
+    std::vector<SlotVisual> visuals; // every slot's in order
+    std::vector<SlotVisual> pool;    // the map's own list
+    bool pool_seen = false;
 };
 
 std::string utf8_of(QStringView text)
@@ -286,7 +404,7 @@ ReadOutcome read_with_stream_reader(const QByteArray& content)
     if (!builder.root_seen)
         return fail(QStringLiteral("no XML element"));
     outcome.warnings = builder.warnings;
-    outcome.maps.push_back(std::move(builder.map));
+    outcome.maps.push_back(builder.take_map());
     return outcome;
 }
 
@@ -313,7 +431,7 @@ std::optional<ReadOutcome> scan_expression_map_only(const QByteArray& content)
         return std::nullopt;
     ReadOutcome outcome;
     outcome.warnings = builder.warnings;
-    outcome.maps.push_back(std::move(builder.map));
+    outcome.maps.push_back(builder.take_map());
     return outcome;
 }
 
@@ -325,357 +443,6 @@ ReadOutcome read_expression_map_fully(const QByteArray& content)
         return outcome;
     }
     return read_with_stream_reader(content);
-}
-
-namespace {
-
-// Writes the XML text directly, two spaces of indent per level: the stream writer's many small writes cost
-// more than the rest of a conversion of a large map. Tags, names and numbers go straight into the bytes; each
-// text is escaped once (an articulation's name stands in five places).
-class ExpressionMapWriter {
-public:
-    explicit ExpressionMapWriter(QByteArray* bytes) : out(bytes) {}
-
-    void start_document() { out->append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"); }
-
-    // "<tag": the attributes follow, then end_element
-    void begin(const char* tag)
-    {
-        out->append(depth * 2, ' ').append('<').append(tag);
-        last_tag = tag;
-    }
-    void attribute(const char* key, const char* plain_value)
-    {
-        out->append(' ').append(key).append("=\"").append(plain_value).append('"');
-    }
-    void attribute(const char* key, const QByteArray& escaped_value)
-    {
-        out->append(' ').append(key).append("=\"").append(escaped_value).append('"');
-    }
-    void number_attribute(const char* key, qint64 value)
-    {
-        char digits[24];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-        out->append(' ').append(key).append("=\"").append(digits, static_cast<int>(written.ptr - digits)).append('"');
-    }
-    // ">" and one level deeper, or " />" when `empty`
-    void end_element(bool empty)
-    {
-        if (empty) {
-            out->append(" />\n");
-            return;
-        }
-        out->append(">\n");
-        open_tags.push_back(last_tag);
-        ++depth;
-    }
-
-    void open_root()
-    {
-        begin("InstrumentMap");
-        end_element(false);
-    }
-
-    void text(const char* tag, const char* name, const QByteArray& escaped_value)
-    {
-        begin(tag);
-        attribute("name", name);
-        attribute("value", escaped_value);
-        attribute("wide", "true");
-        end_element(true);
-    }
-    void factor(const char* name)
-    {
-        begin("float");
-        attribute("name", name);
-        attribute("value", "1");
-        end_element(true);
-    }
-    void integer(const char* name, qint64 value)
-    {
-        begin("int");
-        attribute("name", name);
-        number_attribute("value", value);
-        end_element(true);
-    }
-
-    void open_object(const char* class_name, const char* name = nullptr)
-    {
-        begin("obj");
-        attribute("class", class_name);
-        if (name)
-            attribute("name", name);
-        number_attribute("ID", next_id++);
-        end_element(false);
-    }
-    void open_member(const char* member)
-    {
-        begin("member");
-        attribute("name", member);
-        end_element(false);
-    }
-    void open_list(const char* member, int ownership)
-    {
-        open_member(member);
-        integer("ownership", ownership);
-        begin("list");
-        attribute("name", "obj");
-        attribute("type", "obj");
-        end_element(false);
-    }
-    void close(int count = 1)
-    {
-        for (int i = 0; i < count && !open_tags.empty(); ++i) {
-            --depth;
-            out->append(depth * 2, ' ').append("</").append(open_tags.back()).append(">\n");
-            open_tags.pop_back();
-        }
-    }
-
-    void visuals(const MapArticulation& articulation, const QByteArray& escaped_name)
-    {
-        open_object("USlotVisuals");
-        integer("displaytype", 1);
-        integer("articulationtype", 1);
-        integer("symbol", own_words ? articulation.symbol.toLongLong() : 0);
-        integer("group", own_words ? articulation.group.toLongLong() : 0);
-        text("string", "text", escaped_name);
-        text("string", "description", escaped_name);
-        close();
-    }
-
-    void limits()
-    {
-        integer("minVelocity", 0);
-        integer("maxVelocity", 127);
-        integer("transpose", 0);
-        integer("minPitch", 0);
-        integer("maxPitch", 127);
-    }
-
-    // An attribute value: markup characters as entities, tab and line breaks as character references (so
-    // they survive the reader's normalisation of attribute values); other control characters have no XML
-    // form and are left out.
-    QByteArray escaped(const QString& text)
-    {
-        QByteArray ascii;
-        ascii.reserve(text.size() + 16);
-        for (const QChar c : text) {
-            const char16_t code = c.unicode();
-            if (code >= 0x80)
-                return escaped_unicode(text);
-            switch (code) {
-            case '&':
-                ascii.append("&amp;");
-                break;
-            case '<':
-                ascii.append("&lt;");
-                break;
-            case '>':
-                ascii.append("&gt;");
-                break;
-            case '"':
-                ascii.append("&quot;");
-                break;
-            case '\t':
-                ascii.append("&#9;");
-                break;
-            case '\n':
-                ascii.append("&#10;");
-                break;
-            case '\r':
-                ascii.append("&#13;");
-                break;
-            default:
-                if (code < 0x20)
-                    dropped_control = true;
-                else
-                    ascii.append(static_cast<char>(code));
-            }
-        }
-        return ascii;
-    }
-
-    QByteArray* out;
-    int depth = 0;
-    std::vector<const char*> open_tags;
-    const char* last_tag = "";
-    qint64 next_id = 1000001;
-    bool own_words = false; // symbols and groups are score numbers only when they come from an expression map
-    bool dropped_control = false;
-
-private:
-    // The same for a text beyond ASCII: escaped as UTF-16 first, so that characters left out never join the
-    // halves of a surrogate pair around them differently, then encoded.
-    QByteArray escaped_unicode(const QString& text)
-    {
-        QString out_text;
-        out_text.reserve(text.size());
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case '&':
-                out_text.append(QLatin1String("&amp;"));
-                break;
-            case '<':
-                out_text.append(QLatin1String("&lt;"));
-                break;
-            case '>':
-                out_text.append(QLatin1String("&gt;"));
-                break;
-            case '"':
-                out_text.append(QLatin1String("&quot;"));
-                break;
-            case '\t':
-                out_text.append(QLatin1String("&#9;"));
-                break;
-            case '\n':
-                out_text.append(QLatin1String("&#10;"));
-                break;
-            case '\r':
-                out_text.append(QLatin1String("&#13;"));
-                break;
-            default:
-                if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
-                    dropped_control = true;
-                else
-                    out_text.append(c);
-            }
-        }
-        return out_text.toUtf8();
-    }
-};
-
-bool small_number(const QString& text, qint64 low, qint64 high)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok && value >= low && value <= high;
-}
-
-} // namespace
-
-WriteOutcome write_expression_map(const ArticulationMap& map, const WriteOptions& options)
-{
-    (void)options;
-    WriteOutcome outcome;
-    LossReport losses;
-    report_foreign_extras(map, "expressionmap", &losses);
-    ExpressionMapWriter out(&outcome.bytes);
-    outcome.bytes.reserve(static_cast<int>(map.articulations.size()) * 3000 + 1000);
-    out.start_document();
-    out.open_root();
-    out.text("string", "name", out.escaped(map.name.isEmpty() ? options.file_name : map.name));
-    out.open_member("controller");
-    out.integer("ownership", 1);
-    out.close();
-    const bool own_words = map.vocabulary == QLatin1String("expressionmap");
-    out.own_words = own_words;
-    out.open_list("slotvisuals", 1);
-    std::vector<QByteArray> names;
-    names.reserve(map.articulations.size());
-    for (const MapArticulation& articulation : map.articulations) {
-        names.push_back(out.escaped(articulation.name));
-        out.visuals(articulation, names.back());
-    }
-    out.close(2);
-    out.open_list("slots", 1);
-    for (size_t i = 0; i < map.articulations.size(); ++i) {
-        const MapArticulation& articulation = map.articulations[i];
-        const int row = static_cast<int>(i);
-        losses.at_row(row, articulation.name);
-        if (articulation.number && !options.renumber)
-            losses.count(QStringLiteral("articulation number dropped"));
-        if (articulation.channel)
-            losses.row(row, articulation.name, QStringLiteral("articulation channel dropped"));
-        const bool colour_kept = own_words && small_number(articulation.colour, 0, 1000000);
-        if (!articulation.colour.isEmpty() && !colour_kept)
-            losses.count(QStringLiteral("colour dropped"));
-        if (states_symbol(map, articulation) && !(own_words && small_number(articulation.symbol, 0, 1000000)))
-            losses.count(QStringLiteral("symbol dropped"));
-        if (!articulation.group.isEmpty() && !(own_words && small_number(articulation.group, 0, 3)))
-            losses.count(QStringLiteral("group dropped"));
-        if (!articulation.flags.isEmpty())
-            losses.count(QStringLiteral("flags dropped"));
-        out.open_object("PSoundSlot");
-        out.integer("color", colour_kept ? articulation.colour.toLongLong() : 0);
-        out.open_object("PSlotThruTrigger", "remote");
-        qint64 remote_status = 144;
-        qint64 remote_key = -1;
-        if (const std::optional<MapTrigger>& trigger = articulation.trigger) {
-            const bool note_or_cc = is_note_kind(trigger->event.kind) || trigger->event.kind == EventKind::controller;
-            if (note_or_cc && trigger->event.data1) {
-                remote_status = status_byte(trigger->event.kind);
-                remote_key = *trigger->event.data1;
-                if (trigger->event.data2 || trigger->value_high || !trigger->mode.isEmpty() || trigger->event.channel)
-                    losses.row(row, articulation.name, QStringLiteral("the trigger keeps only its status and key"));
-            } else {
-                losses.row(
-                    row, articulation.name,
-                    QStringLiteral("%1 trigger cannot be a remote key, dropped").arg(kind_word(trigger->event.kind)));
-            }
-        }
-        out.integer("status", remote_status);
-        out.integer("data1", remote_key);
-        out.close();
-        // one channel for the slot's whole action
-        std::optional<qint64> channel;
-        std::vector<const MapEvent*> events;
-        for (const MapEvent& event : articulation.events) {
-            if (event.channel) {
-                if (channel && *channel != *event.channel)
-                    losses.row(row, articulation.name,
-                               QStringLiteral("output events on different channels, the target sends all on channel %1")
-                                   .arg(*channel + 1));
-                else
-                    channel = event.channel;
-            }
-            if (event.kind == EventKind::other) {
-                losses.row(row, articulation.name,
-                           QStringLiteral("status \"%1\" has no counterpart, dropped").arg(event.status_text));
-                continue;
-            }
-            if (event.hold)
-                losses.row(row, articulation.name, QStringLiteral("a held note is sent as a plain note"));
-            if (event.kind != EventKind::channel_only)
-                events.push_back(&event);
-        }
-        out.open_object("PSlotMidiAction", "action");
-        out.integer("version", 600);
-        out.integer("channel", channel ? *channel : -1);
-        out.limits();
-        out.integer("key", -1);
-        out.factor("velocityFact");
-        out.factor("lengthFact");
-        out.open_list("noteChanger", 1);
-        out.open_object("PSlotNoteChanger");
-        out.integer("channel", -1);
-        out.limits();
-        out.factor("velocityFact");
-        out.factor("lengthFact");
-        out.close(3);
-        out.open_list("midiMessages", 1);
-        for (const MapEvent* event : events) {
-            const FilledBytes bytes = filled_bytes(*event, row, articulation.name, &losses);
-            out.open_object("POutputEvent");
-            out.integer("status", status_byte(event->kind));
-            out.integer("data1", bytes.data1);
-            out.integer("data2", bytes.data2);
-            out.close();
-        }
-        out.close(3);
-        out.open_member("name");
-        out.text("string", "s", names[i]);
-        out.close();
-        out.open_list("sv", 2);
-        out.visuals(articulation, names[i]);
-        out.close(2);
-        out.close();
-    }
-    out.close(3);
-    if (out.dropped_control)
-        losses.map_line(QStringLiteral("a control character in a text has no XML form, left out"));
-    outcome.losses = losses.lines();
-    return outcome;
 }
 
 } // namespace velmora::formats

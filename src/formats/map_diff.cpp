@@ -3,6 +3,8 @@
 
 #include "map_listing.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <tuple>
 
@@ -10,18 +12,30 @@ namespace velmora::formats {
 
 namespace {
 
+// The value of the `nth` (from 0) entry of `key` among `extras`: a key may stand several times (an expression
+// map's "visuals"), its entries paired in order.
+std::optional<QString> nth_value(const FormatExtras& extras, const QString& key, int nth)
+{
+    for (const auto& [name, value] : extras)
+        if (name == key && nth-- == 0)
+            return value;
+    return std::nullopt;
+}
+
 // The keys of what a format holds beyond the shared fields whose values differ (in the old order, then the
 // keys only the new one has), each with its old and new value (empty where one side lacks it).
 std::vector<std::tuple<QString, QString, QString>> changed_extras(const FormatExtras& a, const FormatExtras& b)
 {
     std::vector<std::tuple<QString, QString, QString>> changed;
+    QHash<QString, int> seen;
     for (const auto& [key, value] : a) {
-        const std::optional<QString> other = extra_value(b, key);
+        const std::optional<QString> other = nth_value(b, key, seen[key]++);
         if (other != value)
             changed.emplace_back(key, value, other.value_or(QString()));
     }
+    seen.clear();
     for (const auto& [key, value] : b)
-        if (!extra_value(a, key))
+        if (!nth_value(a, key, seen[key]++))
             changed.emplace_back(key, QString(), value);
     return changed;
 }

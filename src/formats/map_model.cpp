@@ -64,15 +64,22 @@ void report_foreign_extras(const ArticulationMap& map, const char* vocabulary, L
 {
     if (map.vocabulary == QLatin1String(vocabulary))
         return;
+    // each key once, in the order first met (an expression map states one "visuals" per visual)
     const auto keys = [](const FormatExtras& extras) {
         QStringList names;
         for (const auto& pair : extras)
-            names.append(pair.first);
+            if (!names.contains(pair.first))
+                names.append(pair.first);
         return names.join(QStringLiteral(", "));
     };
     const bool bank = map.vocabulary == QLatin1String("reabank");
-    const QString of_map = bank ? QStringLiteral("bank") : map.vocabulary;
-    const QString of_articulation = bank ? QStringLiteral("program") : map.vocabulary;
+    const bool expression = map.vocabulary == QLatin1String("expressionmap");
+    const QString of_map = bank         ? QStringLiteral("bank")
+                           : expression ? QStringLiteral("expression map")
+                                        : map.vocabulary;
+    const QString of_articulation = bank         ? QStringLiteral("program")
+                                    : expression ? QStringLiteral("slot")
+                                                 : map.vocabulary;
     // a bank's group equal to its name is what a bank writer makes for a map that has none
     FormatExtras stated = map.extras;
     if (bank)

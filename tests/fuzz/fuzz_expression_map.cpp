@@ -15,7 +15,7 @@ bool same(const velmora::formats::ReadOutcome& a, const velmora::formats::ReadOu
     for (size_t m = 0; m < a.maps.size(); ++m) {
         const velmora::formats::ArticulationMap& x = a.maps[m];
         const velmora::formats::ArticulationMap& y = b.maps[m];
-        if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set ||
+        if (x.name != y.name || x.vocabulary != y.vocabulary || x.from_set != y.from_set || x.extras != y.extras ||
             x.articulations != y.articulations)
             return false;
     }

@@ -313,6 +313,17 @@ void TestCliMapFormats::strict_fails_on_a_loss_and_writes_nothing()
                                dir.filePath(QStringLiteral("again.expressionmap")), QStringLiteral("--strict")});
     QCOMPARE(clean.status, 0);
     QCOMPARE(clean.err, QString());
+    // a set into a set: XML reads a carriage return back as a line feed, so --strict fails on one, into a file
+    // and into a folder alike
+    const QString returns = file(QStringLiteral("returns.plist"), QByteArray(SET).replace("Legato", "Leg&#13;ato"));
+    for (const QString& target : {dir.filePath(QStringLiteral("r.plist")), dir.filePath(QStringLiteral("r/"))}) {
+        const Run set =
+            run_cli({QStringLiteral("convert"), returns, QStringLiteral("-o"), target, QStringLiteral("--strict")});
+        QCOMPARE(set.status, 1);
+        QVERIFY2(set.err.contains(QLatin1String("a carriage return in a text is written as a line feed")),
+                 qPrintable(set.err));
+        QVERIFY(!QFileInfo::exists(target));
+    }
 }
 
 void TestCliMapFormats::other_commands_read_every_format()

@@ -46,7 +46,7 @@ const char HELP[] =
     "the editor's files: every key, text, integer, real, boolean, date and data kept, keys sorted. A uid\n"
     "value, or a text holding a control character other than tab, line feed and carriage return, has no\n"
     "XML form: IN is then refused. XML cannot carry a carriage return in a text nor a fraction of a second\n"
-    "in a date: those are written as a line feed and to the whole second, with a warning.\n"
+    "in a date: those are written as a line feed and to the whole second, with a warning (--strict fails).\n"
     "\n"
     "With --as-saved, writes instead exactly the bytes the editor's Save would write for the set (of IN,\n"
     "or of the set IN converts to), under OUT's file name (IN's file name when writing to standard\n"
@@ -148,7 +148,8 @@ void find_losses(const PlistValue& value, bool* carriage_return, bool* date_frac
     }
 }
 
-void warn_losses(const MapInput& input, const PlistValue& root)
+// Says what the XML text changes; gives how many lines it said.
+int warn_losses(const MapInput& input, const PlistValue& root)
 {
     bool carriage_return = false;
     bool date_fraction = false;
@@ -157,6 +158,7 @@ void warn_losses(const MapInput& input, const PlistValue& root)
         print_error(input.shown() + QStringLiteral(": warning: a carriage return in a text is written as a line feed"));
     if (date_fraction)
         print_error(input.shown() + QStringLiteral(": warning: a date is written to the whole second"));
+    return int(carriage_return) + int(date_fraction);
 }
 
 // The document as the editor's writer lays it out, or nullopt with the writer's reason.
@@ -188,8 +190,8 @@ std::optional<QByteArray> saved_bytes(const QByteArray& content, const QString& 
     return bytes;
 }
 
-// The document in `content` written as XML, or nullopt with the message.
-std::optional<QByteArray> converted_bytes(const MapInput& input, QString* message)
+// The document in `content` written as XML, or nullopt with the message; `lines` counts what was said of it.
+std::optional<QByteArray> converted_bytes(const MapInput& input, QString* message, int* lines)
 {
     const ArticulationSetRead read = read_set_document(input.content);
     if (!read.ok()) {
@@ -204,7 +206,7 @@ std::optional<QByteArray> converted_bytes(const MapInput& input, QString* messag
         *message = QStringLiteral("cannot be written as XML: ") + reason;
         return std::nullopt;
     }
-    warn_losses(input, *read.document);
+    *lines += warn_losses(input, *read.document);
     return bytes;
 }
 
@@ -293,7 +295,7 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
             QString message;
             const std::optional<QByteArray> bytes = options.as_saved
                                                         ? saved_bytes(input.content, file_name_of(path), &message)
-                                                        : converted_bytes(input, &message);
+                                                        : converted_bytes(input, &message, &lines);
             if (!bytes) {
                 print_error(input.shown() + QStringLiteral(": ") + message);
                 return EXIT_FOUND;
@@ -357,16 +359,21 @@ int run_set_convert(const ConvertOptions& options, const MapInput& input)
     const QString file_name = to_stdout ? input.file_name() : file_name_of(options.output);
     QString message;
     std::optional<QByteArray> bytes;
+    int lines = 0;
     if (options.as_saved) {
         bytes = saved_bytes(input.content, file_name, &message);
         const ArticulationSetRead read = bytes ? read_set_document(input.content) : ArticulationSetRead{};
         if (bytes && read.ok() && !holds_articulations(*read.document))
             say_not_a_set(input.shown());
     } else {
-        bytes = converted_bytes(input, &message);
+        bytes = converted_bytes(input, &message, &lines);
     }
     if (!bytes) {
         print_error(input.shown() + QStringLiteral(": ") + message);
+        return EXIT_FOUND;
+    }
+    if (options.strict && lines > 0) {
+        print_error(input.shown() + QStringLiteral(": --strict: nothing written"));
         return EXIT_FOUND;
     }
     QString reason;

@@ -179,14 +179,14 @@ void TestMapFormats::reads_each_feature_data()
     QTest::newRow("expressionmap byte-order mark, non-ASCII")
         << "expressionmap" << BOM + expression_map(slot("\xe5\xbc\xa6 &amp; \xc3\xa9", message(144, 1, 2)))
         << "Strings | \u5f26 & \u00e9: note 1 2";
-    // key-switch lists: both layouts, folders
+    // key-switch lists: both layouts, folders; pitch names the first note sent, never an input
     QTest::newRow("keyswitch activation and pitch")
         << "keyswitch"
         << QByteArray(
                "<?xml version=\"1.0\"?>\n<Music.KeySwitchList name=\"P\">\n"
                "<Attributes name=\"A\" id=\"0\" pitch=\"30\" momentary=\"0\" activation=\"note0.100|cc1.100|pc34\"/>"
                "<Attributes name=\"IDLE\" id=\"1\" momentary=\"0\" activation=\"\"/></Music.KeySwitchList>")
-        << "P | A: note 0 100, controller 1 100, program-change 34 - <- note 30 - | IDLE: ";
+        << "P | A: note 0 100, controller 1 100, program-change 34 - | IDLE: ";
     QTest::newRow("keyswitch old layout, CRLF")
         << "keyswitch"
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<Music.KeySwitchList name=\"Old\">\r\n"
@@ -274,7 +274,7 @@ void TestMapFormats::round_trips_what_the_format_holds_data()
                                    << "Strings \u5f26 & \"A\" |  Legato : note 24 100 <- note 36 - | Staccato \u00e9: "
                                       "controller 32 5 | Pizz: program-change 21 -";
     QTest::newRow("keyswitch") << "keyswitch"
-                               << "Strings \u5f26 & \"A\" |  Legato : note 24 100 <- note 36 - | Staccato \u00e9: "
+                               << "Strings \u5f26 & \"A\" |  Legato : note 24 100 | Staccato \u00e9: "
                                   "controller 32 5 | Pizz: program-change 21 -";
     QTest::newRow("artmap") << "artmap"
                             << "Strings \u5f26 & \"A\" |  Legato : note 24 100 | Staccato \u00e9: controller 32 5 | "
@@ -418,9 +418,10 @@ void TestMapFormats::writers_follow_the_host_layouts()
     QCOMPARE(expression.count("class=\"PSoundSlot\""), 3);
     const QByteArray keyswitch = write_as("keyswitch", map).bytes;
     QVERIFY(keyswitch.contains("<Music.KeySwitchList name=\"Strings"));
-    QVERIFY(keyswitch.contains("<Attributes name=\" Legato \" id=\"0\" pitch=\"36\" momentary=\"0\" "
-                               "activation=\"note24.100\"/>"));
-    QVERIFY(keyswitch.contains("activation=\"pc21\""));
+    // every entry in the layout current hosts write: pitch is the first note sent, left out where none is
+    QVERIFY(keyswitch.contains("<Attributes name=\" Legato \" id=\"0\" pitch=\"24\" momentary=\"0\" "
+                               "activation=\"note24.100\" />"));
+    QVERIFY(keyswitch.contains("<Attributes name=\"Pizz\" id=\"2\" momentary=\"0\" activation=\"pc21\" />"));
     const QByteArray bank = write_as("reabank", map).bytes;
     // a bank's group and a program's icon are required: made from the names where the map has none
     QCOMPARE(bank, QByteArray("//! g=\"Strings \xe5\xbc\xa6 & &quot;A&quot;\"\nBank * * Strings \xe5\xbc\xa6 & \"A\"\n"

@@ -101,7 +101,19 @@ bool holds_numbers(const QString& format)
 
 bool holds_triggers(const QString& format)
 {
-    return format != QLatin1String("artmap") && format != QLatin1String("reabank");
+    return format != QLatin1String("artmap") && format != QLatin1String("reabank") &&
+           format != QLatin1String("keyswitch");
+}
+
+// Whether every note and controller of the map states its second byte (the older key-switch layout states no
+// velocity, which a writer makes up).
+bool states_values(const ArticulationMap& map)
+{
+    for (const MapArticulation& articulation : map.articulations)
+        for (const MapEvent& event : articulation.events)
+            if (!event.data2 && (event.kind == EventKind::note_on || event.kind == EventKind::controller))
+                return false;
+    return true;
 }
 
 // The first difference between two readings of one content, or an empty text when they agree in every field.
@@ -181,8 +193,8 @@ void TestMapFormatsReal::every_host_file_converts_to_a_set_and_back()
             QVERIFY2(again.ok() && again.maps.size() == 1, qPrintable(path + QStringLiteral(": ") + again.refusal));
             const ArticulationMap& last = again.maps.front();
             QCOMPARE(last.name, map.name);
-            QCOMPARE(plain(last, holds_numbers(own), holds_triggers(own)),
-                     plain(map, holds_numbers(own), holds_triggers(own)));
+            QCOMPARE(plain(last, holds_numbers(own), holds_triggers(own), states_values(map)),
+                     plain(map, holds_numbers(own), holds_triggers(own), states_values(map)));
             ++maps;
         }
     }
@@ -305,7 +317,8 @@ void TestMapFormatsReal::corpus_sets_through_each_format()
             for (int e = 0; same && e < kept; ++e) {
                 const MapEvent& a = before.events[static_cast<size_t>(e)];
                 const MapEvent& b = after.events[static_cast<size_t>(e)];
-                same = a.kind == b.kind && a.data1 == b.data1 && (!a.data2 || a.data2 == b.data2) &&
+                // a byte the set leaves out is made up by a writer that needs one, and said in a note
+                same = a.kind == b.kind && (!a.data1 || a.data1 == b.data1) && (!a.data2 || a.data2 == b.data2) &&
                        (a.channel == b.channel || !b.channel);
             }
             const QString row = row_label(static_cast<int>(i), before.name);

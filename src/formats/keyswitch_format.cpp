@@ -280,7 +280,11 @@ private:
         if (channel)
             losses.row(row, articulation.name, QStringLiteral("output channel dropped"));
         int left_out = 0;
-        *out += "  <Attributes name=\"" + attribute_text(articulation.name, &left_out) + "\" id=\"";
+        *out += "  <Attributes name=\"" + attribute_text(articulation.name, &left_out);
+        if (left_out > 0)
+            losses.row(row, articulation.name, QStringLiteral("a control character in the name is left out"));
+        left_out = 0;
+        *out += "\" id=\"";
         *out +=
             attribute_text(extra_value(extras, QStringLiteral("id")).value_or(QString::number(first + row)), &left_out);
         const std::optional<QString> stated_pitch = extra_value(extras, QStringLiteral("pitch"));
@@ -297,7 +301,7 @@ private:
                 *out += ' ' + attribute_text(key, &left_out) + "=\"" + attribute_text(value, &left_out) + '"';
         *out += " />\n";
         if (left_out > 0)
-            losses.row(row, articulation.name, QStringLiteral("a control character in the name is left out"));
+            losses.row(row, articulation.name, QStringLiteral("a control character in an attribute is left out"));
     }
 
     // Lines for the fields a key-switch list has no place for.

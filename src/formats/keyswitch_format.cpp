@@ -120,12 +120,13 @@ private:
         else if (entry.has("momentary") && momentary != QLatin1String("0"))
             articulation.extras.emplace_back(QStringLiteral("momentary"), momentary);
         const QString pitch_text = entry.attribute("pitch");
-        std::optional<qint64> pitch = entry.has("pitch") ? number(pitch_text) : std::nullopt;
-        if (entry.has("pitch") && !pitch)
+        bool has_pitch = false;
+        const qint64 pitch = pitch_text.toLongLong(&has_pitch);
+        if (entry.has("pitch") && !has_pitch)
             outcome->warnings.append(at + QStringLiteral("pitch \"%1\" is not a number, left out").arg(pitch_text));
         if (!entry.has("activation")) {
             // the older layout: the key is what the instrument receives
-            if (pitch) {
+            if (has_pitch) {
                 MapEvent event;
                 event.data1 = data_byte(pitch_text, QStringLiteral("pitch"), at);
                 articulation.events.push_back(event);
@@ -133,15 +134,15 @@ private:
             return articulation;
         }
         read_activation(entry.attribute("activation"), at, &articulation);
-        if (pitch && (*pitch < 0 || *pitch > 127)) {
-            outcome->warnings.append(at + QStringLiteral("pitch %1 is outside 0-127, left out").arg(*pitch));
-            pitch.reset();
+        if (has_pitch && (pitch < 0 || pitch > 127)) {
+            outcome->warnings.append(at + QStringLiteral("pitch %1 is outside 0-127, left out").arg(pitch));
+            has_pitch = false;
         }
         // a pitch other than the first note's is kept as the file has it
         const auto note = std::find_if(articulation.events.begin(), articulation.events.end(),
                                        [](const MapEvent& event) { return event.kind == EventKind::note_on; });
-        if (pitch && (note == articulation.events.end() || note->data1 != pitch))
-            articulation.extras.emplace_back(QStringLiteral("pitch"), QString::number(*pitch));
+        if (has_pitch && (note == articulation.events.end() || note->data1 != pitch))
+            articulation.extras.emplace_back(QStringLiteral("pitch"), QString::number(pitch));
         for (const auto& [key, value] : entry.attributes)
             if (key != QLatin1String("name") && key != QLatin1String("id") && key != QLatin1String("pitch") &&
                 key != QLatin1String("momentary") && key != QLatin1String("activation"))

@@ -472,10 +472,11 @@ void TestMapFormats::same_format_keeps_what_it_holds_data()
                   "{\"b1\": 145, \"b2\": 24, \"b3\": 100, \"b4\": 1, \"allowTranspose\": 1, \"allowTransposeMidiCh\": "
                   "1, \"triggerAt\": 3, \"chaseMode\": 0, \"later\": \"x\"}")
         << "M | Leg: note 24 100" << QStringList()
-        << QStringList{"artmap attributes dropped: extra, groups",
-                       "row 1 \"Leg\": artmap attributes dropped: duration, transforms, event 1 b1, event 1 "
-                       "allowTranspose, event 1 b4, event 1 chaseMode, event 1 later, event 1 triggerAt",
-                       "row 1 \"Leg\": colour dropped", "row 1 \"Leg\": group dropped"};
+        << QStringList{
+               "artmap attributes dropped: extra, groups",
+               "row 1 \"Leg\": artmap attributes dropped: duration, transforms, event 1 b1, event 1 b4, event 1 "
+               "allowTranspose, event 1 triggerAt, event 1 chaseMode, event 1 later",
+               "row 1 \"Leg\": colour dropped", "row 1 \"Leg\": group dropped"};
     QTest::newRow("artmap: ids out of order, a program's second byte")
         << "artmap"
         << QByteArray("{\"ArticulationMaps\": [{\"name\": \"M\", \"articulations\": [{\"id\": 9, \"name\": \"P\", "

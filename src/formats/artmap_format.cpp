@@ -61,6 +61,15 @@ void keep_unless(FormatExtras* extras, const QString& key, const QJsonValue& val
         extras->emplace_back(key, QString::fromUtf8(json_compact(value)));
 }
 
+// Keeps `value` under the key `prefix()` + `key` unless it is what the writer writes for nothing.
+template <typename Prefix, typename Key>
+void keep_unless(FormatExtras* extras, const Prefix& prefix, const Key& key, const QJsonValue& value,
+                 const QJsonValue& written)
+{
+    if (value != written)
+        extras->emplace_back(prefix() + key, QString::fromUtf8(json_compact(value)));
+}
+
 // Reads one articulation-map list; `outcome` gathers its maps, warnings and refusal.
 class ArtmapReader {
 public:
@@ -108,7 +117,10 @@ private:
             else if (!one_of(it.key(), {"name", "articulations"}))
                 map.extras.emplace_back(it.key(), QString::fromUtf8(json_compact(it.value())));
         }
-        for (const QJsonValue& value : object.value(QStringLiteral("articulations")).toArray()) {
+        const QJsonArray articulations = object.value(QStringLiteral("articulations")).toArray();
+        map.articulations.reserve(
+            static_cast<size_t>(std::min<qsizetype>(articulations.size(), FORMAT_MAX_ARTICULATIONS)));
+        for (const QJsonValue& value : articulations) {
             if (++count > FORMAT_MAX_ARTICULATIONS) {
                 outcome->refusal = QStringLiteral("more than %1 articulations").arg(FORMAT_MAX_ARTICULATIONS);
                 break;
@@ -125,29 +137,46 @@ private:
         const int row = static_cast<int>(map.articulations.size());
         const QString where = map_label(static_cast<int>(outcome->maps.size()), map.name) + QStringLiteral(": ") +
                               row_label(row, articulation.name);
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const QString& key = it.key();
-            const QJsonValue& value = it.value();
-            if (key == QLatin1String("color") && value.isString()) {
-                // the colour every articulation gets that was given none
-                if (value.toString() != QLatin1String(ARTMAP_COLOUR))
-                    articulation.colour = bounded_text(object, "color");
-            } else if (key == QLatin1String("groupId") && integer(value)) {
-                if (*integer(value) != 1)
-                    articulation.group = QString::number(*integer(value));
-            } else if (key == QLatin1String("id")) {
-                keep_unless(&articulation.extras, key, value, row + 1);
-            } else if (key == QLatin1String("index")) {
-                keep_unless(&articulation.extras, key, value, row);
-            } else if (key == QLatin1String("duration")) {
-                keep_unless(&articulation.extras, key, value, 0);
-            } else if (key == QLatin1String("transforms")) {
-                keep_unless(&articulation.extras, key, value, QJsonArray());
-            } else if (key != QLatin1String("name") && (key != QLatin1String("events") || !value.isArray())) {
-                articulation.extras.emplace_back(key, QString::fromUtf8(json_compact(value)));
-            }
+        FormatExtras& extras = articulation.extras;
+        const auto none = []() { return QString(); };
+        // the known keys are looked up; the others only where the object holds more than those
+        int known = object.contains(QLatin1String("name")) ? 1 : 0;
+        const auto look = [&object, &known](const char* key) {
+            const QJsonValue value = object.value(QLatin1String(key));
+            known += value.isUndefined() ? 0 : 1;
+            return value;
+        };
+        if (const QJsonValue id = look("id"); !id.isUndefined())
+            keep_unless(&extras, none, QStringLiteral("id"), id, row + 1);
+        if (const QJsonValue index = look("index"); !index.isUndefined())
+            keep_unless(&extras, none, QStringLiteral("index"), index, row);
+        const QJsonValue group = look("groupId");
+        if (integer(group)) {
+            if (*integer(group) != 1)
+                articulation.group = QString::number(*integer(group));
+        } else if (!group.isUndefined()) {
+            extras.emplace_back(QStringLiteral("groupId"), QString::fromUtf8(json_compact(group)));
         }
-        for (const QJsonValue& event_value : object.value(QStringLiteral("events")).toArray()) {
+        const QJsonValue colour = look("color");
+        if (colour.isString()) {
+            // the colour every articulation gets that was given none
+            if (colour.toString() != QLatin1String(ARTMAP_COLOUR))
+                articulation.colour = bounded_text(object, "color");
+        } else if (!colour.isUndefined()) {
+            extras.emplace_back(QStringLiteral("color"), QString::fromUtf8(json_compact(colour)));
+        }
+        if (const QJsonValue duration = look("duration"); !duration.isUndefined())
+            keep_unless(&extras, none, QStringLiteral("duration"), duration, 0);
+        if (const QJsonValue transforms = look("transforms"); !transforms.isUndefined())
+            keep_unless(&extras, none, QStringLiteral("transforms"), transforms, QJsonArray());
+        const QJsonValue events = look("events");
+        if (!events.isUndefined() && !events.isArray())
+            extras.emplace_back(QStringLiteral("events"), QString::fromUtf8(json_compact(events)));
+        if (object.size() > known)
+            for (auto it = object.begin(); it != object.end(); ++it)
+                if (!one_of(it.key(), {"id", "name", "index", "groupId", "color", "duration", "events", "transforms"}))
+                    extras.emplace_back(it.key(), QString::fromUtf8(json_compact(it.value())));
+        for (const QJsonValue& event_value : events.toArray()) {
             if (static_cast<int>(articulation.events.size()) >= FORMAT_MAX_EVENTS)
                 break;
             read_event(event_value.toObject(), where, &articulation);
@@ -181,13 +210,14 @@ private:
 
     void read_event(const QJsonObject& object, const QString& where, MapArticulation* articulation)
     {
-        const std::optional<qint64> status = integer(object.value(QStringLiteral("b1")));
+        const std::optional<qint64> status = integer(object.value(QLatin1String("b1")));
         const std::optional<EventKind> kind = status ? kind_of_status(*status) : std::nullopt;
         if (!kind) {
             outcome->warnings.append(where + QStringLiteral(": an event whose b1 is no channel message, left out"));
             return;
         }
-        const QString prefix = QStringLiteral("event %1 ").arg(articulation->events.size() + 1);
+        const size_t number = articulation->events.size() + 1;
+        const auto prefix = [number]() { return QStringLiteral("event %1 ").arg(number); };
         FormatExtras& extras = articulation->extras;
         MapEvent event;
         event.kind = *kind;
@@ -195,26 +225,31 @@ private:
         const bool one_byte = *kind == EventKind::program || *kind == EventKind::aftertouch;
         if (!one_byte)
             event.data2 = data_byte(object, "b3", where);
-        const QJsonValue follows = object.value(QStringLiteral("allowTransposeMidiCh"));
+        int known = 1 + (object.contains(QLatin1String("b2")) ? 1 : 0) + (object.contains(QLatin1String("b3")) ? 1 : 0);
+        const QJsonValue follows = object.value(QLatin1String("allowTransposeMidiCh"));
+        known += follows.isUndefined() ? 0 : 1;
         if (follows == QJsonValue(0))
             event.channel = *status & 0x0F;
         else if (*status & 0x0F)
-            extras.emplace_back(prefix + QStringLiteral("b1"), QString::number(*status));
+            extras.emplace_back(prefix() + QStringLiteral("b1"), QString::number(*status));
         if (!follows.isUndefined() && follows != QJsonValue(0) && follows != QJsonValue(1))
-            extras.emplace_back(prefix + QStringLiteral("allowTransposeMidiCh"),
+            extras.emplace_back(prefix() + QStringLiteral("allowTransposeMidiCh"),
                                 QString::fromUtf8(json_compact(follows)));
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const QString& key = it.key();
-            if (one_of(key, {"b1", "b2", "allowTransposeMidiCh"}) || (key == QLatin1String("b3") && !one_byte))
+        // a program change's or aftertouch's b3 is no data byte: kept unless it is the 0 the writer writes
+        if (const QJsonValue b3 = object.value(QLatin1String("b3")); one_byte && !b3.isUndefined())
+            keep_unless(&extras, prefix, QStringLiteral("b3"), b3, 0);
+        for (const ArtmapSetting& setting : ARTMAP_EVENT_SETTINGS) {
+            const QJsonValue value = object.value(QLatin1String(setting.key));
+            if (value.isUndefined())
                 continue;
-            const auto* setting = std::find_if(std::begin(ARTMAP_EVENT_SETTINGS), std::end(ARTMAP_EVENT_SETTINGS),
-                                               [&key](const ArtmapSetting& s) { return key == QLatin1String(s.key); });
-            const int written = setting != std::end(ARTMAP_EVENT_SETTINGS) ? setting->value : 0;
-            if (setting != std::end(ARTMAP_EVENT_SETTINGS) || key == QLatin1String("b3"))
-                keep_unless(&extras, prefix + key, it.value(), written);
-            else
-                extras.emplace_back(prefix + key, QString::fromUtf8(json_compact(it.value())));
+            ++known;
+            keep_unless(&extras, prefix, QLatin1String(setting.key), value, setting.value);
         }
+        if (object.size() > known)
+            for (auto it = object.begin(); it != object.end(); ++it)
+                if (!one_of(it.key(), {"b1", "b2", "b3", "b4", "allowTranspose", "allowTransposeMidiCh", "triggerAt",
+                                       "chaseMode"}))
+                    extras.emplace_back(prefix() + it.key(), QString::fromUtf8(json_compact(it.value())));
         articulation->events.push_back(event);
     }
 };
@@ -283,6 +318,8 @@ QByteArray json_quoted(const QString& text)
             out.append("\\t");
         } else if (unit < 0x20 || c.isSurrogate()) {
             out.append("\\u").append(QByteArray::number(unit, 16).rightJustified(4, '0'));
+        } else if (unit < 0x80) {
+            out.append(static_cast<char>(unit));
         } else {
             out.append(QString(c).toUtf8());
         }

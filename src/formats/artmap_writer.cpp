@@ -42,10 +42,12 @@ QByteArray pretty(const QJsonValue& value, int indent)
 using Fields = std::vector<std::pair<QString, QByteArray>>;
 void append_object(QByteArray* out, const Fields& fields, int indent)
 {
-    *out += "{";
-    for (size_t i = 0; i < fields.size(); ++i)
-        *out += (i == 0 ? "\n" : ",\n") + spaces(indent + 2) + json_quoted(fields[i].first) + ": " + fields[i].second;
-    *out += "\n" + spaces(indent) + "}";
+    out->append('{');
+    for (size_t i = 0; i < fields.size(); ++i) {
+        out->append(i == 0 ? "\n" : ",\n").append(indent + 2, ' ').append(json_quoted(fields[i].first));
+        out->append(": ").append(fields[i].second);
+    }
+    out->append('\n').append(indent, ' ').append('}');
 }
 
 class ArtmapWriter {
@@ -66,7 +68,7 @@ public:
                             pretty(groups ? *groups : QJsonDocument::fromJson(ARTMAP_GROUPS).array(), 6));
         QByteArray articulations = "[";
         for (size_t i = 0; i < map.articulations.size(); ++i) {
-            articulations += (i == 0 ? "\n" : ",\n") + spaces(8);
+            articulations.append(i == 0 ? "\n" : ",\n").append(8, ' ');
             append_articulation(&articulations, static_cast<int>(i));
         }
         articulations += map.articulations.empty() ? "]" : "\n" + spaces(6) + "]";
@@ -112,13 +114,14 @@ private:
         return std::nullopt;
     }
 
-    // The value of `key` among `extras` in the layout, else `otherwise`.
-    QByteArray field(const FormatExtras& extras, const QString& key, const QByteArray& otherwise, int indent, int row)
+    // The value of `prefix` and `key` among `extras` in the layout, else `otherwise`.
+    QByteArray field(const FormatExtras& extras, const QString& prefix, const char* key, const QByteArray& otherwise,
+                     int indent, int row)
     {
         if (extras.empty())
             return otherwise;
         const std::optional<QJsonValue> value =
-            extra(extras, key, row, map.articulations[static_cast<size_t>(row)].name);
+            extra(extras, prefix + QLatin1String(key), row, map.articulations[static_cast<size_t>(row)].name);
         return value ? pretty(*value, indent) : otherwise;
     }
 
@@ -162,19 +165,26 @@ private:
         QByteArray events = "[";
         int written = 0;
         for (size_t e = 0; e < articulation.events.size(); ++e)
-            if (std::optional<QByteArray> event = event_text(articulation, row, static_cast<int>(e))) {
-                events += (written++ == 0 ? "\n" : ",\n") + spaces(12) + *event;
-            }
+            if (std::optional<QByteArray> event = event_text(articulation, row, static_cast<int>(e)))
+                events.append(written++ == 0 ? "\n" : ",\n").append(12, ' ').append(*event);
         events += written > 0 ? "\n" + spaces(10) + "]" : "]";
-        Fields fields{
-            {QStringLiteral("id"), field(extras, QStringLiteral("id"), QByteArray::number(row + 1), 10, row)},
-            {QStringLiteral("name"), json_quoted(articulation.name)},
-            {QStringLiteral("index"), field(extras, QStringLiteral("index"), QByteArray::number(row), 10, row)},
-            {QStringLiteral("groupId"), field(extras, QStringLiteral("groupId"), group, 10, row)},
-            {QStringLiteral("color"), field(extras, QStringLiteral("color"), colour, 10, row)},
-            {QStringLiteral("duration"), field(extras, QStringLiteral("duration"), "0", 10, row)},
-            {QStringLiteral("events"), field(extras, QStringLiteral("events"), events, 10, row)},
-            {QStringLiteral("transforms"), field(extras, QStringLiteral("transforms"), "[]", 10, row)}};
+        if (extras.empty()) {
+            *out += "{\n          \"id\": " + QByteArray::number(row + 1) +
+                    ",\n          \"name\": " + json_quoted(articulation.name) +
+                    ",\n          \"index\": " + QByteArray::number(row) + ",\n          \"groupId\": " + group +
+                    ",\n          \"color\": " + colour + ",\n          \"duration\": 0,\n          \"events\": ";
+            *out += events;
+            *out += ",\n          \"transforms\": []\n        }";
+            return;
+        }
+        Fields fields{{QStringLiteral("id"), field(extras, QString(), "id", QByteArray::number(row + 1), 10, row)},
+                      {QStringLiteral("name"), json_quoted(articulation.name)},
+                      {QStringLiteral("index"), field(extras, QString(), "index", QByteArray::number(row), 10, row)},
+                      {QStringLiteral("groupId"), field(extras, QString(), "groupId", group, 10, row)},
+                      {QStringLiteral("color"), field(extras, QString(), "color", colour, 10, row)},
+                      {QStringLiteral("duration"), field(extras, QString(), "duration", "0", 10, row)},
+                      {QStringLiteral("events"), field(extras, QString(), "events", events, 10, row)},
+                      {QStringLiteral("transforms"), field(extras, QString(), "transforms", "[]", 10, row)}};
         append_unknown(&fields, extras, {"id", "name", "index", "groupId", "color", "duration", "events", "transforms"},
                        QStringLiteral("file "), 10, row);
         append_object(out, fields, 8);
@@ -200,23 +210,32 @@ private:
                        QStringLiteral("channel %1 is outside 1-16, written as the track's").arg(*event.channel + 1));
         const FilledBytes bytes = written_bytes(event, row, articulation.name, &losses, &made_up);
         const FormatExtras& extras = own ? articulation.extras : none;
-        const QString prefix = QStringLiteral("event %1 ").arg(index + 1);
+        // the extras of this event are "event N KEY", N from 1
+        const QString prefix = extras.empty() ? QString() : QStringLiteral("event %1 ").arg(index + 1);
         QByteArray b1 = QByteArray::number(status | (channel ? static_cast<int>(*event.channel) : 0));
         if (!channel && !extras.empty())
-            b1 = field(extras, prefix + QStringLiteral("b1"), b1, 14, row);
+            b1 = field(extras, prefix, "b1", b1, 14, row);
         const bool one_byte = event.kind == EventKind::program || event.kind == EventKind::aftertouch;
+        if (extras.empty()) {
+            // the common case, written at once: every setting as the writer writes it for nothing
+            return "{\n              \"b1\": " + b1 + ",\n              \"b2\": " + QByteArray::number(bytes.data1) +
+                   ",\n              \"b3\": " + QByteArray::number(one_byte ? 0 : bytes.data2) +
+                   ",\n              \"b4\": 0,\n              \"allowTranspose\": 0,\n              "
+                   "\"allowTransposeMidiCh\": " +
+                   (channel ? "0" : "1") + ",\n              \"triggerAt\": 4,\n              \"chaseMode\": 2\n" +
+                   spaces(12) + "}";
+        }
         Fields fields{{QStringLiteral("b1"), b1},
                       {QStringLiteral("b2"), QByteArray::number(bytes.data1)},
-                      {QStringLiteral("b3"), one_byte ? field(extras, prefix + QStringLiteral("b3"), "0", 14, row)
-                                                      : QByteArray::number(bytes.data2)}};
+                      {QStringLiteral("b3"),
+                       one_byte ? field(extras, prefix, "b3", "0", 14, row) : QByteArray::number(bytes.data2)}};
         for (const ArtmapSetting& setting : ARTMAP_EVENT_SETTINGS) {
-            const QString key = QLatin1String(setting.key);
-            fields.emplace_back(key, field(extras, prefix + key, QByteArray::number(setting.value), 14, row));
-            if (key == QLatin1String("allowTranspose"))
+            fields.emplace_back(QLatin1String(setting.key),
+                                field(extras, prefix, setting.key, QByteArray::number(setting.value), 14, row));
+            if (qstrcmp(setting.key, "allowTranspose") == 0)
                 fields.emplace_back(QStringLiteral("allowTransposeMidiCh"),
-                                    channel
-                                        ? QByteArray("0")
-                                        : field(extras, prefix + QStringLiteral("allowTransposeMidiCh"), "1", 14, row));
+                                    channel ? QByteArray("0")
+                                            : field(extras, prefix, "allowTransposeMidiCh", "1", 14, row));
         }
         for (const auto& [key, value] : extras) {
             if (!key.startsWith(prefix))

@@ -5,6 +5,7 @@
 #include "base/dialogs.h"
 #include "base/program_files.h"
 #include "files/articulation_set.h"
+#include "formats_test_support.h"
 #include "table/columns.h"
 #include "table/custom_table_widget.h"
 #include "test_paths.h"
@@ -183,6 +184,7 @@ private slots:
     void cleanup();
 
     void corpus_matches_the_window();
+    void strict_passes_real_files_that_lose_nothing();
     void export_formats_data();
     void export_formats();
     void export_format_from_output_data();
@@ -292,6 +294,44 @@ void TestCliConvert::corpus_matches_the_window()
         }
     }
     compare_with_window(QStringLiteral(VELMORA_TEST_DATA_DIR "/load/small.plist"));
+}
+
+// --strict on real files: every host articulation map and key-switch list into its own format (a folder of
+// one file per map); every real set into each of the two and back, where the way back loses nothing, and the
+// way there fails only with the warning that names what was lost.
+void TestCliConvert::strict_passes_real_files_that_lose_nothing()
+{
+    const QStringList hosts = velmora::formats::host_files();
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (hosts.isEmpty() || sets.isEmpty())
+        QSKIP("../shared/hosts or ../shared/corpus is absent");
+    int files = 0;
+    for (const QString& path : hosts) {
+        const QString format = QFileInfo(path).suffix();
+        if (format != QLatin1String("artmap") && format != QLatin1String("keyswitch"))
+            continue;
+        const QString folder = dir->filePath(QStringLiteral("own%1/").arg(++files));
+        const Run run = run_cli({QStringLiteral("convert"), path, QStringLiteral("--to"), format,
+                                 QStringLiteral("--strict"), QStringLiteral("-o"), folder});
+        QVERIFY2(run.status == 0 && !run.err.contains(QLatin1String("warning:")),
+                 qPrintable(path + QLatin1Char('\n') + run.err));
+    }
+    QVERIFY(files >= 60);
+    for (const QString& name : sets)
+        for (const QString& format : {QStringLiteral("artmap"), QStringLiteral("keyswitch")}) {
+            const QString there = dir->filePath(QStringLiteral("there.") + format);
+            const QStringList to{QStringLiteral("convert"), corpus.filePath(name), QStringLiteral("--renumber"),
+                                 QStringLiteral("-o"), there};
+            const Run strict = run_cli(to + QStringList{QStringLiteral("--strict")});
+            QVERIFY2(strict.status == 0 || strict.err.contains(QLatin1String(" dropped")),
+                     qPrintable(name + QLatin1Char('\n') + strict.err));
+            if (strict.status != 0)
+                QCOMPARE(run_cli(to).status, 0);
+            const Run back = run_cli({QStringLiteral("convert"), there, QStringLiteral("--strict"),
+                                      QStringLiteral("-o"), dir->filePath(QStringLiteral("back.plist"))});
+            QVERIFY2(back.status == 0 && back.err.isEmpty(), qPrintable(name + QLatin1Char('\n') + back.err));
+        }
 }
 
 void TestCliConvert::export_formats_data()

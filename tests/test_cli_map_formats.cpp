@@ -152,7 +152,7 @@ void TestCliMapFormats::convert_chooses_formats_and_maps_data()
     QTest::addColumn<QStringList>("errors");
     QTest::newRow("bank by position to keyswitch")
         << QStringList{"lib.reabank", "--map", "2", "-o", "out.keyswitch"} << 0
-        << QByteArray("<Attributes name=\"Pizz\" id=\"0\" momentary=\"0\" activation=\"pc7\"/>")
+        << QByteArray("<Attributes name=\"Pizz\" id=\"0\" momentary=\"0\" activation=\"pc7\" />")
         << QStringList{"warning: row 1 \"Pizz\": articulation number dropped\n"};
     QTest::newRow("bank by name to expression map")
         << QStringList{"lib.reabank", "--map", "Winds", "-o", "out.expressionmap"} << 0
@@ -492,18 +492,15 @@ void TestCliMapFormats::check_counts_within_each_map()
 {
     const QString folders = file(QStringLiteral("lib.keyswitch"), FOLDERS);
     Run run = run_in(dir.path(), {QStringLiteral("check"), QStringLiteral("lib.keyswitch")}, QByteArray());
-    QCOMPARE(run.status, 1);
+    // a key-switch entry's pitch is the note it sends, no input: only the output rules meet it
+    QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QByteArray("lib.keyswitch: map 2 \"B \\\"q\\\"\": row 3 \"r\": warning: sends the same output "
                                  "events as row 1 [duplicate-output]\n"
-                                 "lib.keyswitch: map 2 \"B \\\"q\\\"\": switch 3: error: answers the same event as "
-                                 "switch 1: \"Note On\" with \"MB1\" 40, values 0-127 [switch-conflict]\n"
-                                 "1 file, 1 error, 1 warning\n"));
-    // JSON gives the map's position and the row's and switch's within it, from 0
+                                 "1 file, 0 errors, 1 warning\n"));
+    // JSON gives the map's position and the row's within it, from 0
     run = run_in(dir.path(), {QStringLiteral("check"), QStringLiteral("--format"), QStringLiteral("json"), folders},
                  QByteArray());
-    QVERIFY2(run.out.contains("\"map\": 1, \"articulation\": 2, \"switch\": null,") &&
-                 run.out.contains("\"map\": 1, \"articulation\": null, \"switch\": 2,"),
-             run.out.constData());
+    QVERIFY2(run.out.contains("\"map\": 1, \"articulation\": 2, \"switch\": null,"), run.out.constData());
     // a file of one map keeps the plain form
     run =
         run_in(dir.path(),

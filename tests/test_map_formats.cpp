@@ -12,6 +12,7 @@ using namespace velmora::formats;
 Q_DECLARE_METATYPE(velmora::formats::ArticulationMap)
 Q_DECLARE_METATYPE(std::vector<velmora::formats::MapEvent>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(velmora::formats::MapEvent)
 
 namespace {
 
@@ -168,6 +169,12 @@ private slots:
     void program_numbers_outside_midi_fail_unless_renumbered();
     void a_loss_of_one_row_names_it();
     void writers_follow_the_host_layouts();
+    void same_format_keeps_what_it_holds_data();
+    void same_format_keeps_what_it_holds();
+    void writers_clamp_and_make_up_bytes_data();
+    void writers_clamp_and_make_up_bytes();
+    void pitch_bend_is_two_bytes_lsb_first_data();
+    void pitch_bend_is_two_bytes_lsb_first();
     void table_cells_the_save_changes_data();
     void table_cells_the_save_changes();
     void refuses_hostile_input_data();
@@ -225,14 +232,14 @@ void TestMapFormats::reads_each_feature_data()
     QTest::newRow("expressionmap byte-order mark, non-ASCII")
         << "expressionmap" << BOM + expression_map(slot("\xe5\xbc\xa6 &amp; \xc3\xa9", message(144, 1, 2)))
         << "Strings | \u5f26 & \u00e9: note 1 2";
-    // key-switch lists: both layouts, folders
+    // key-switch lists: both layouts, folders; pitch names the first note sent, never an input
     QTest::newRow("keyswitch activation and pitch")
         << "keyswitch"
         << QByteArray(
                "<?xml version=\"1.0\"?>\n<Music.KeySwitchList name=\"P\">\n"
                "<Attributes name=\"A\" id=\"0\" pitch=\"30\" momentary=\"0\" activation=\"note0.100|cc1.100|pc34\"/>"
                "<Attributes name=\"IDLE\" id=\"1\" momentary=\"0\" activation=\"\"/></Music.KeySwitchList>")
-        << "P | A: note 0 100, controller 1 100, program-change 34 - <- note 30 - | IDLE: ";
+        << "P | A: note 0 100, controller 1 100, program-change 34 - | IDLE: ";
     QTest::newRow("keyswitch old layout, CRLF")
         << "keyswitch"
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<Music.KeySwitchList name=\"Old\">\r\n"
@@ -320,7 +327,7 @@ void TestMapFormats::round_trips_what_the_format_holds_data()
                                    << "Strings \u5f26 & \"A\" |  Legato : note 24 100 <- note 36 - | Staccato \u00e9: "
                                       "controller 32 5 | Pizz: program-change 21 -";
     QTest::newRow("keyswitch") << "keyswitch"
-                               << "Strings \u5f26 & \"A\" |  Legato : note 24 100 <- note 36 - | Staccato \u00e9: "
+                               << "Strings \u5f26 & \"A\" |  Legato : note 24 100 | Staccato \u00e9: "
                                   "controller 32 5 | Pizz: program-change 21 -";
     QTest::newRow("artmap") << "artmap"
                             << "Strings \u5f26 & \"A\" |  Legato : note 24 100 | Staccato \u00e9: controller 32 5 | "
@@ -464,9 +471,10 @@ void TestMapFormats::writers_follow_the_host_layouts()
     QCOMPARE(expression.count("class=\"PSoundSlot\""), 3);
     const QByteArray keyswitch = write_as("keyswitch", map).bytes;
     QVERIFY(keyswitch.contains("<Music.KeySwitchList name=\"Strings"));
-    QVERIFY(keyswitch.contains("<Attributes name=\" Legato \" id=\"0\" pitch=\"36\" momentary=\"0\" "
-                               "activation=\"note24.100\"/>"));
-    QVERIFY(keyswitch.contains("activation=\"pc21\""));
+    // every entry in the layout current hosts write: pitch is the first note sent, left out where none is
+    QVERIFY(keyswitch.contains("<Attributes name=\" Legato \" id=\"0\" pitch=\"24\" momentary=\"0\" "
+                               "activation=\"note24.100\" />"));
+    QVERIFY(keyswitch.contains("<Attributes name=\"Pizz\" id=\"2\" momentary=\"0\" activation=\"pc21\" />"));
     const QByteArray bank = write_as("reabank", map).bytes;
     // a bank's group and a program's icon are required: made from the names where the map has none
     QCOMPARE(bank, QByteArray("//! g=\"Strings \xe5\xbc\xa6 & &quot;A&quot;\"\nBank * * Strings \xe5\xbc\xa6 & \"A\"\n"
@@ -479,6 +487,229 @@ void TestMapFormats::writers_follow_the_host_layouts()
     const QJsonObject first = document.object()["ArticulationMaps"].toArray()[0].toObject();
     QCOMPARE(first["articulations"].toArray().size(), 3);
     QCOMPARE(first["articulations"].toArray()[1].toObject()["events"].toArray()[0].toObject()["b1"].toInt(), 176);
+}
+
+// A fixture read, written in its own format and read again gives the same maps, extras included, without a
+// line; written as a set, what only the fixture's format holds is named.
+void TestMapFormats::same_format_keeps_what_it_holds_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QStringList>("set_lines");
+    const auto artmap = [](const QByteArray& map_keys, const QByteArray& articulation_keys, const QByteArray& event) {
+        return "{\"ArticulationMaps\": [{\"name\": \"M\"" + map_keys +
+               ", \"articulations\": [{\"id\": 1, \"name\": "
+               "\"Leg\", \"index\": 0" +
+               articulation_keys + ", \"events\": [" + event + "]}]}]}";
+    };
+    const QByteArray plain_event = "{\"b1\": 144, \"b2\": 24, \"b3\": 100, \"b4\": 0, \"allowTranspose\": 0, "
+                                   "\"allowTransposeMidiCh\": 1, \"triggerAt\": 4, \"chaseMode\": 2}";
+    QTest::newRow("artmap: the writer's own colour and group are no value")
+        << "artmap"
+        << artmap(", \"groups\": [{\"id\": 1, \"name\": \"Main\"}]",
+                  ", \"groupId\": 1, \"color\": \"ffff0000\", \"duration\": 0, \"transforms\": []", plain_event)
+        << "M | Leg: note 24 100" << QStringList() << QStringList();
+    QTest::newRow("artmap: groups, duration, transforms, event settings, other keys")
+        << "artmap"
+        << artmap(", \"groups\": [{\"id\": 1, \"name\": \"Arcs\"}, {\"id\": 2, \"name\": \"B\"}], \"extra\": true",
+                  ", \"groupId\": 2, \"color\": \"ff00ff00\", \"duration\": 480, \"transforms\": [{\"t\": 1}]",
+                  "{\"b1\": 145, \"b2\": 24, \"b3\": 100, \"b4\": 1, \"allowTranspose\": 1, \"allowTransposeMidiCh\": "
+                  "1, \"triggerAt\": 3, \"chaseMode\": 0, \"later\": \"x\"}")
+        << "M | Leg: note 24 100" << QStringList()
+        << QStringList{
+               "artmap attributes dropped: extra, groups",
+               "row 1 \"Leg\": artmap attributes dropped: duration, transforms, event 1 b1, event 1 b4, event 1 "
+               "allowTranspose, event 1 triggerAt, event 1 chaseMode, event 1 later",
+               "row 1 \"Leg\": colour dropped", "row 1 \"Leg\": group dropped"};
+    QTest::newRow("artmap: ids out of order, a program's second byte")
+        << "artmap"
+        << QByteArray("{\"ArticulationMaps\": [{\"name\": \"M\", \"articulations\": [{\"id\": 9, \"name\": \"P\", "
+                      "\"index\": 3, "
+                      "\"events\": [{\"b1\": 192, \"b2\": 5, \"b3\": 7}]}]}], \"version\": 2}")
+        << "M | P: program-change 5 -" << QStringList()
+        << QStringList{"artmap attributes dropped: file version",
+                       "row 1 \"P\": artmap attributes dropped: id, index, event 1 b3"};
+    QTest::newRow("artmap: data bytes outside 0-127 are read clamped")
+        << "artmap" << artmap(QByteArray(), QByteArray(), "{\"b1\": 144, \"b2\": 200, \"b3\": -4}")
+        << "M | Leg: note 127 0"
+        << QStringList{"map 1 \"M\": row 1 \"Leg\": b2 200 is outside 0-127, read as 127",
+                       "map 1 \"M\": row 1 \"Leg\": b3 -4 is outside 0-127, read as 0"}
+        << QStringList();
+    const auto list = [](const QByteArray& entries) {
+        return "<Music.KeySwitchList name=\"K\">" + entries + "</Music.KeySwitchList>";
+    };
+    QTest::newRow("keyswitch: the host layout")
+        << "keyswitch"
+        << list("<Attributes name=\"A\" id=\"0\" pitch=\"24\" momentary=\"1\" activation=\"note24.100|cc1.5\" />"
+                "<Attributes name=\"B\" id=\"1\" momentary=\"0\" activation=\"cc45.0|pc3\" />")
+        << "K | A: note 24 100, controller 1 5 | B: controller 45 0, program-change 3 -" << QStringList()
+        << QStringList{"row 1 \"A\": flags dropped"};
+    QTest::newRow("keyswitch: a pitch other than the first note's, other attributes")
+        << "keyswitch"
+        << list("<Attributes name=\"A\" id=\"0\" pitch=\"30\" momentary=\"2\" activation=\"note24.100\" x=\"y\" />"
+                "<Attributes name=\"B\" id=\"1\" pitch=\"31\" momentary=\"0\" activation=\"cc1.2\" />")
+        << "K | A: note 24 100 | B: controller 1 2" << QStringList()
+        << QStringList{"row 1 \"A\": keyswitch attributes dropped: momentary, pitch, x",
+                       "row 2 \"B\": keyswitch attributes dropped: pitch"};
+    QTest::newRow("keyswitch: ids counted on over folders")
+        << "keyswitch"
+        << list("<Attributes folder=\"1\" name=\"F\"><Attributes name=\"A\" id=\"0\" activation=\"note1.1\" />"
+                "</Attributes><Attributes folder=\"1\" name=\"G\"><Attributes name=\"B\" id=\"1\" "
+                "activation=\"note2.2\" /><Attributes name=\"C\" id=\"7\" activation=\"note3.3\" /></Attributes>")
+        << "F | A: note 1 1 || G | B: note 2 2 | C: note 3 3" << QStringList()
+        << QStringList{"keyswitch attributes dropped: first id", "row 2 \"C\": keyswitch attributes dropped: id"};
+    QTest::newRow("keyswitch: nested folders are maps, other elements a line")
+        << "keyswitch"
+        << list("<Attributes folder=\"1\" name=\"F\"><Attributes name=\"A\" id=\"0\" activation=\"note1.1\" />"
+                "<Attributes folder=\"1\" name=\"In\"><Attributes name=\"B\" id=\"0\" activation=\"note2.2\" />"
+                "</Attributes><Other/></Attributes>")
+        << "F | A: note 1 1 || F / In | B: note 2 2" << QStringList{"folder \"F\": <Other> is no entry, left out"}
+        << QStringList();
+    QTest::newRow("keyswitch: a carriage return and a tab in a name")
+        << "keyswitch" << list("<Attributes name=\"a&#13;b&#9;c\" id=\"0\" momentary=\"0\" activation=\"\" />")
+        << "K | a\rb\tc: " << QStringList() << QStringList();
+    QTest::newRow("keyswitch: a pitch that is no number, bytes outside 0-127")
+        << "keyswitch"
+        << list("<Attributes name=\"A\" id=\"0\" pitch=\"C1\" momentary=\"0\" "
+                "activation=\"note200.5|cc1.999|pc3.4|nt5\" />")
+        << "K | A: note 127 5, controller 1 127, program-change 3 -"
+        << QStringList{"row 1 \"A\": pitch \"C1\" is not a number, left out",
+                       "row 1 \"A\": activation \"note200.5\": 200 is outside 0-127, read as 127",
+                       "row 1 \"A\": activation \"cc1.999\": 999 is outside 0-127, read as 127",
+                       "row 1 \"A\": activation \"pc3.4\": a program change has no value, left out",
+                       "row 1 \"A\": activation \"nt5\" is not understood, left out"}
+        << QStringList();
+}
+
+void TestMapFormats::same_format_keeps_what_it_holds()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, set_lines);
+    const MapFormat* own = format_named(format);
+    const ReadOutcome read = own->read(content);
+    QVERIFY2(read.ok(), qPrintable(read.refusal));
+    QCOMPARE(read.warnings, warnings);
+    QStringList maps;
+    for (const ArticulationMap& map : read.maps)
+        maps.append(describe(map));
+    QCOMPARE(maps.join(QStringLiteral(" || ")), expected);
+    QStringList lines;
+    for (const ArticulationMap& map : read.maps) {
+        const WriteOutcome written = write_as(qPrintable(format), map);
+        QCOMPARE(written.losses, QStringList());
+        QCOMPARE(written.notes, QStringList());
+        const ReadOutcome again = own->read(written.bytes);
+        QCOMPARE(again.warnings, QStringList());
+        QCOMPARE(again.maps.size(), size_t(1));
+        QCOMPARE(again.maps.front().name, map.name);
+        QCOMPARE(again.maps.front().extras, map.extras);
+        QVERIFY2(again.maps.front().articulations == map.articulations, written.bytes.constData());
+        // what only this format holds is named when a set is written
+        lines += write_as("plist", map).losses;
+    }
+    QCOMPARE(lines, set_lines);
+}
+
+// What a writer must write that the map does not say is made up and said as a note; a byte outside 0-127 is
+// clamped with a loss line, never passed on.
+void TestMapFormats::writers_clamp_and_make_up_bytes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<MapEvent>("event");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QStringList>("losses");
+    QTest::addColumn<QStringList>("notes");
+    for (const char* format : {"artmap", "keyswitch"}) {
+        const bool json = QByteArray(format) == "artmap";
+        const auto row = [format](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(format), QLatin1String(name))));
+        };
+        row("a note without a velocity is sent with 127")
+            << format << make_event(EventKind::note_on, 24)
+            << (json ? QByteArray("\"b2\": 24,\n              \"b3\": 127") : QByteArray("activation=\"note24.127\""))
+            << QStringList() << QStringList{"row 1 \"A\": velocity not stated, written as 127"};
+        row("a note 200 and a velocity 999 are clamped")
+            << format << make_event(EventKind::note_on, 200, 999)
+            << (json ? QByteArray("\"b2\": 127,\n              \"b3\": 127") : QByteArray("pitch=\"127\""))
+            << QStringList{"row 1 \"A\": note number 200 is outside 0-127, written as 127",
+                           "row 1 \"A\": velocity 999 is outside 0-127, written as 127"}
+            << QStringList();
+        row("a controller without number or value")
+            << format << make_event(EventKind::controller, std::nullopt)
+            << (json ? QByteArray("\"b1\": 176,\n              \"b2\": 0,\n              \"b3\": 0")
+                     : QByteArray("activation=\"cc0.0\""))
+            << QStringList()
+            << QStringList{"row 1 \"A\": controller number not stated, written as 0",
+                           "row 1 \"A\": controller value not stated, written as 0"};
+        row("a program -3 is clamped") << format << make_event(EventKind::program, -3)
+                                       << (json ? QByteArray("\"b2\": 0") : QByteArray("activation=\"pc0\""))
+                                       << QStringList{"row 1 \"A\": program number -3 is outside 0-127, written as 0"}
+                                       << QStringList();
+    }
+    QTest::newRow("artmap: a channel beyond 16 follows the track, with a line")
+        << "artmap" << make_event(EventKind::note_on, 24, 100, 20)
+        << QByteArray("\"b1\": 144,\n              \"b2\": 24")
+        << QStringList{"row 1 \"A\": channel 21 is outside 1-16, written as the track's"} << QStringList();
+    QTest::newRow("artmap: a pitch bend without a value is its centre")
+        << "artmap" << make_event(EventKind::pitch_bend, std::nullopt)
+        << QByteArray("\"b1\": 224,\n              \"b2\": 0,\n              \"b3\": 64") << QStringList()
+        << QStringList{"row 1 \"A\": pitch bend LSB not stated, written as 0",
+                       "row 1 \"A\": pitch bend MSB not stated, written as 64"};
+}
+
+void TestMapFormats::writers_clamp_and_make_up_bytes()
+{
+    QFETCH(QString, format);
+    QFETCH(MapEvent, event);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, losses);
+    QFETCH(QStringList, notes);
+    ArticulationMap map;
+    map.name = QStringLiteral("M");
+    MapArticulation articulation;
+    articulation.name = QStringLiteral("A");
+    articulation.events = {event};
+    map.articulations = {articulation};
+    const WriteOutcome outcome = write_as(qPrintable(format), map);
+    QVERIFY2(outcome.bytes.contains(written), outcome.bytes.constData());
+    QCOMPARE(outcome.losses, losses);
+    QCOMPARE(outcome.notes, notes);
+    // what was written reads back without a warning
+    QCOMPARE(format_named(format)->read(outcome.bytes).warnings, QStringList());
+}
+
+// A bank's pitch:N is -8192..8191; an articulation map holds it as two data bytes, least significant first.
+void TestMapFormats::pitch_bend_is_two_bytes_lsb_first_data()
+{
+    QTest::addColumn<int>("bend");
+    QTest::newRow("lowest") << -8192;
+    QTest::newRow("centre") << 0;
+    QTest::newRow("one above the centre") << 1;
+    QTest::newRow("highest") << 8191;
+}
+
+void TestMapFormats::pitch_bend_is_two_bytes_lsb_first()
+{
+    QFETCH(int, bend);
+    const ReadOutcome bank =
+        format_named(QStringLiteral("reabank"))
+            ->read("//! g=G\nBank 1 2 B\n//! i=fx o=pitch:" + QByteArray::number(bend) + "\n1 Bend\n");
+    QVERIFY2(bank.ok(), qPrintable(bank.refusal));
+    const WriteOutcome artmap = write_as("artmap", bank.maps.front());
+    const int raw = bend + 8192;
+    QVERIFY2(artmap.bytes.contains("\"b1\": 224,\n              \"b2\": " + QByteArray::number(raw % 128) +
+                                   ",\n              \"b3\": " + QByteArray::number(raw / 128) + ","),
+             artmap.bytes.constData());
+    const ReadOutcome back = format_named(QStringLiteral("artmap"))->read(artmap.bytes);
+    WriteOptions options;
+    options.renumber = true;
+    const WriteOutcome again = format_named(QStringLiteral("reabank"))->write(back.maps.front(), options);
+    QVERIFY2(again.bytes.contains("o=pitch:" + QByteArray::number(bend) + "\n"), again.bytes.constData());
 }
 
 // A table read back keeps the save's cell rules; every cell the save drops or changes is named with its row
@@ -806,7 +1037,9 @@ void TestMapFormats::made_up_values_are_no_loss_on_the_way_back()
         QVERIFY(articulation.colour.isEmpty() && articulation.symbol.isEmpty() && articulation.group.isEmpty());
     }
     QCOMPARE(write_as("plist", back).losses, QStringList());
-    QCOMPARE(write_as("keyswitch", back).losses, QStringList{"row 2 \"Staccato \u00e9\": output channel dropped"});
+    // a key-switch list holds no input trigger: the remote key is a real loss
+    QCOMPARE(write_as("keyswitch", back).losses, (QStringList{"row 2 \"Staccato \u00e9\": output channel dropped",
+                                                              "row 1 \" Legato \": input trigger dropped"}));
     // the note changer follows the action's channel, as the hosts write it
     QCOMPARE(written.bytes.count("<int name=\"channel\" value=\"3\" />"), 2);
 }

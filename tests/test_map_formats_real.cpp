@@ -101,7 +101,35 @@ bool holds_numbers(const QString& format)
 
 bool holds_triggers(const QString& format)
 {
-    return format != QLatin1String("artmap") && format != QLatin1String("reabank");
+    return format != QLatin1String("artmap") && format != QLatin1String("reabank") &&
+           format != QLatin1String("keyswitch");
+}
+
+// Whether every note and controller of the map states its second byte (the older key-switch layout states no
+// velocity, which a writer makes up).
+bool states_values(const ArticulationMap& map)
+{
+    for (const MapArticulation& articulation : map.articulations)
+        for (const MapEvent& event : articulation.events)
+            if (!event.data2 && (event.kind == EventKind::note_on || event.kind == EventKind::controller))
+                return false;
+    return true;
+}
+
+// Whether the events came back: the same kinds, channels and stated bytes (a byte the source leaves out is
+// made up by a writer that needs one).
+bool events_came_back(const MapArticulation& before, const MapArticulation& after)
+{
+    if (before.events.size() != after.events.size())
+        return false;
+    for (size_t e = 0; e < before.events.size(); ++e) {
+        const MapEvent& a = before.events[e];
+        const MapEvent& b = after.events[e];
+        if (a.kind != b.kind || a.channel != b.channel || (a.data1 && a.data1 != b.data1) ||
+            (a.data2 && a.data2 != b.data2))
+            return false;
+    }
+    return true;
 }
 
 // The first difference between two readings of one content, or an empty text when they agree in every field.
@@ -138,6 +166,10 @@ class TestMapFormatsReal : public QObject {
 private slots:
     void initTestCase();
     void every_host_file_converts_to_a_set_and_back();
+    void host_files_keep_what_they_hold_in_their_own_format_data();
+    void host_files_keep_what_they_hold_in_their_own_format();
+    void corpus_sets_come_back_from_artmap_and_keyswitch_data();
+    void corpus_sets_come_back_from_artmap_and_keyswitch();
     void publishers_pairs_agree();
     void corpus_sets_through_each_format_data();
     void corpus_sets_through_each_format();
@@ -183,12 +215,119 @@ void TestMapFormatsReal::every_host_file_converts_to_a_set_and_back()
             QVERIFY2(again.ok() && again.maps.size() == 1, qPrintable(path + QStringLiteral(": ") + again.refusal));
             const ArticulationMap& last = again.maps.front();
             QCOMPARE(last.name, map.name);
-            QCOMPARE(plain(last, holds_numbers(own), holds_triggers(own)),
-                     plain(map, holds_numbers(own), holds_triggers(own)));
+            QCOMPARE(plain(last, holds_numbers(own), holds_triggers(own), states_values(map)),
+                     plain(map, holds_numbers(own), holds_triggers(own), states_values(map)));
             ++maps;
         }
     }
     QVERIFY(maps > 500);
+}
+
+void TestMapFormatsReal::host_files_keep_what_they_hold_in_their_own_format_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("artmap") << "artmap";
+    QTest::newRow("keyswitch") << "keyswitch";
+}
+
+// Every real file of a format written in that format and read back gives the same maps, extras included, and
+// no line; only the older key-switch layout, which states no velocity, gets its made-up 127 and the note.
+void TestMapFormatsReal::host_files_keep_what_they_hold_in_their_own_format()
+{
+    QFETCH(QString, format);
+    const MapFormat* own = format_named(format);
+    int maps = 0;
+    for (const QString& path : host_files()) {
+        if (format_of(path) != own)
+            continue;
+        const ReadOutcome read = own->read(read_all(path));
+        QVERIFY2(read.ok(), qPrintable(path + QStringLiteral(": ") + read.refusal));
+        QVERIFY2(read.warnings.isEmpty(), qPrintable(path + QStringLiteral(": ") + read.warnings.join('\n')));
+        for (const ArticulationMap& map : read.maps) {
+            WriteOptions options;
+            options.file_name = QFileInfo(path).fileName();
+            const WriteOutcome written = own->write(map, options);
+            QVERIFY2(written.losses.isEmpty(), qPrintable(path + QStringLiteral(": ") + written.losses.join('\n')));
+            ArticulationMap expected = map;
+            bool made_up = false;
+            for (MapArticulation& articulation : expected.articulations)
+                for (MapEvent& event : articulation.events)
+                    if (event.kind == EventKind::note_on && !event.data2) {
+                        event.data2 = 127;
+                        made_up = true;
+                    }
+            QCOMPARE(written.notes.size(), made_up ? 1 : 0);
+            if (made_up)
+                QVERIFY2(written.notes.front().startsWith(QLatin1String("velocity not stated, written as 127")),
+                         qPrintable(written.notes.front()));
+            const ReadOutcome again = own->read(written.bytes);
+            QVERIFY2(again.ok() && again.warnings.isEmpty() && again.maps.size() == 1, qPrintable(path));
+            const ArticulationMap& back = again.maps.front();
+            QCOMPARE(back.name, expected.name);
+            QCOMPARE(back.vocabulary, expected.vocabulary);
+            QCOMPARE(back.extras, expected.extras);
+            QVERIFY2(back.articulations == expected.articulations, qPrintable(path + QStringLiteral(": ") + map.name));
+            ++maps;
+        }
+    }
+    QVERIFY(maps >= 30);
+}
+
+void TestMapFormatsReal::corpus_sets_come_back_from_artmap_and_keyswitch_data()
+{
+    host_files_keep_what_they_hold_in_their_own_format_data();
+}
+
+// Every real set written as an articulation map or key-switch list and back as a set: the way back says
+// nothing (what the writer made up, a colour or a velocity, is no loss), and the way there names each field
+// that did not come back, and is silent when everything did.
+void TestMapFormatsReal::corpus_sets_come_back_from_artmap_and_keyswitch()
+{
+    QFETCH(QString, format);
+    const QDir corpus(QStringLiteral(VELMORA_CORPUS_DIR "/real"));
+    const QStringList sets = corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+    if (sets.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    const MapFormat* target = format_named(format);
+    int silent = 0;
+    for (const QString& name : sets) {
+        const ArticulationMap source = read_set(read_all(corpus.filePath(name))).maps.front();
+        WriteOptions options;
+        options.file_name = name;
+        options.renumber = true;
+        const WriteOutcome there = target->write(source, options);
+        const ReadOutcome read = target->read(there.bytes);
+        QVERIFY2(read.ok() && read.warnings.isEmpty(), qPrintable(name));
+        const WriteOutcome back = write_set(read.maps.front(), options);
+        QVERIFY2(back.losses.isEmpty(), qPrintable(name + QStringLiteral(": ") + back.losses.join('\n')));
+        const ArticulationMap result = read_set(back.bytes).maps.front();
+        QCOMPARE(result.articulations.size(), source.articulations.size());
+        const QString lines = there.losses.join('\n');
+        bool changed = false;
+        for (size_t i = 0; i < source.articulations.size(); ++i) {
+            const MapArticulation& before = source.articulations[i];
+            const MapArticulation& after = result.articulations[i];
+            QCOMPARE(after.name, before.name);
+            // the field that did not come back, and the word its loss line says
+            const std::pair<bool, QString> fields[] = {
+                {before.symbol != after.symbol, QStringLiteral("symbol dropped")},
+                {before.trigger.has_value() && !after.trigger, QStringLiteral("input trigger dropped")},
+                {before.channel != after.channel, QStringLiteral("articulation channel dropped")},
+                {!events_came_back(before, after), row_label(static_cast<int>(i), before.name)}};
+            for (const auto& [lost, word] : fields) {
+                changed = changed || lost;
+                if (lost)
+                    QVERIFY2(lines.contains(word), qPrintable(name + QStringLiteral(": ") + describe(before) +
+                                                              QStringLiteral(" came back as ") + describe(after) +
+                                                              QStringLiteral(" without a line")));
+            }
+        }
+        if (!changed) {
+            QVERIFY2(there.losses.isEmpty(), qPrintable(name + QStringLiteral(": ") + lines));
+            ++silent;
+        }
+    }
+    QVERIFY(silent > 0);
 }
 
 void TestMapFormatsReal::publishers_pairs_agree()
@@ -307,7 +446,8 @@ void TestMapFormatsReal::corpus_sets_through_each_format()
             for (int e = 0; same && e < kept; ++e) {
                 const MapEvent& a = before.events[static_cast<size_t>(e)];
                 const MapEvent& b = after.events[static_cast<size_t>(e)];
-                same = a.kind == b.kind && a.data1 == b.data1 && (!a.data2 || a.data2 == b.data2) &&
+                // a byte the set leaves out is made up by a writer that needs one, and said in a note
+                same = a.kind == b.kind && (!a.data1 || a.data1 == b.data1) && (!a.data2 || a.data2 == b.data2) &&
                        (a.channel == b.channel || !b.channel);
             }
             const QString row = row_label(static_cast<int>(i), before.name);

@@ -261,6 +261,61 @@ FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, Lo
     return bytes;
 }
 
+namespace {
+
+// What a data byte of an event is called in lines ("velocity", "controller number").
+QString byte_name(EventKind kind, bool second)
+{
+    switch (kind) {
+    case EventKind::note_on:
+    case EventKind::note_off:
+        return second ? QStringLiteral("velocity") : QStringLiteral("note number");
+    case EventKind::poly_aftertouch:
+        return second ? QStringLiteral("pressure") : QStringLiteral("note number");
+    case EventKind::controller:
+        return second ? QStringLiteral("controller value") : QStringLiteral("controller number");
+    case EventKind::program:
+        return QStringLiteral("program number");
+    case EventKind::aftertouch:
+        return QStringLiteral("pressure");
+    case EventKind::pitch_bend:
+        return second ? QStringLiteral("pitch bend MSB") : QStringLiteral("pitch bend LSB");
+    default:
+        break;
+    }
+    return QStringLiteral("data byte");
+}
+
+} // namespace
+
+FilledBytes written_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses, LossReport* made_up)
+{
+    const auto byte = [&](const std::optional<qint64>& value, bool second, qint64 fill) {
+        if (!value) {
+            made_up->at_row(row, name);
+            made_up->count(QStringLiteral("%1 not stated, written as %2").arg(byte_name(event.kind, second)).arg(fill));
+            return fill;
+        }
+        if (*value < 0 || *value > 127) {
+            const qint64 clamped = std::clamp<qint64>(*value, 0, 127);
+            losses->row(row, name,
+                        QStringLiteral("%1 %2 is outside 0-127, written as %3")
+                            .arg(byte_name(event.kind, second))
+                            .arg(*value)
+                            .arg(clamped));
+            return clamped;
+        }
+        return *value;
+    };
+    FilledBytes bytes{byte(event.data1, false, 0), 0};
+    if (event.kind != EventKind::program && event.kind != EventKind::aftertouch)
+        bytes.data2 = byte(event.data2, true,
+                           event.kind == EventKind::note_on      ? 127
+                           : event.kind == EventKind::pitch_bend ? 64
+                                                                 : 0);
+    return bytes;
+}
+
 void report_repeated_numbers(const ArticulationMap& map, const std::vector<std::optional<qint64>>& numbers,
                              LossReport* losses)
 {

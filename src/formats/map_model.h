@@ -184,6 +184,12 @@ struct FilledBytes {
 };
 FilledBytes filled_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses);
 
+// The data bytes a target writes for an event, each within 0-127. A byte the event leaves out is made up and
+// said in `made_up` (a note or controller number 0, a velocity 127, as a note without one is sent; a controller
+// value or pressure 0; a pitch bend's centre, 0 and 64); a byte outside 0-127 is written clamped, with a line in
+// `losses`. A program change and aftertouch have one data byte: the second is 0.
+FilledBytes written_bytes(const MapEvent& event, int row, const QString& name, LossReport* losses, LossReport* made_up);
+
 // A line for every articulation whose number repeats an earlier one's ("number 3 repeats row 1's"): the
 // number is kept as it is.
 void report_repeated_numbers(const ArticulationMap& map, const std::vector<std::optional<qint64>>& numbers,

@@ -31,7 +31,7 @@ const std::vector<MapFormat>& map_formats()
          write_expression_map},
         {"keyswitch",
          {QStringLiteral("keyswitch")},
-         "one map, or one per folder: names, key, note, controller and program outputs without channels",
+         "one map, or one per folder: names, note, controller and program outputs without channels",
          read_keyswitch,
          write_keyswitch},
         {"artmap",

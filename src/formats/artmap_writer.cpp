@@ -129,7 +129,8 @@ private:
     void append_unknown(Fields* fields, const FormatExtras& extras, std::initializer_list<const char*> known,
                         const QString& prefix, int indent, int row)
     {
-        for (const auto& [key, value] : extras) {
+        for (const auto& pair : extras) {
+            const QString& key = pair.first;
             if (key.startsWith(prefix) || key.startsWith(QLatin1String("event ")) ||
                 std::any_of(known.begin(), known.end(), [&key](const char* k) { return key == QLatin1String(k); }))
                 continue;

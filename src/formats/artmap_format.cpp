@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace velmora::formats {
 
 namespace {
@@ -20,7 +22,8 @@ std::optional<qint64> integer(const QJsonValue& value)
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<qint64>(number)) || number > 1e15 || number < -1e15)
+    // the range first: a number beyond 64 bits has no integer to compare with
+    if (!(number <= 1e15 && number >= -1e15) || number != std::trunc(number))
         return std::nullopt;
     return static_cast<qint64>(number);
 }

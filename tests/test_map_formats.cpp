@@ -180,6 +180,7 @@ private slots:
     void refuses_hostile_input_data();
     void refuses_hostile_input();
     void looks_formats_up_by_name_and_extension();
+    void writers_spend_at_least_what_the_bound_counts();
     void expression_map_writer_keeps_its_bytes();
     void expression_maps_keep_what_they_hold_data();
     void expression_maps_keep_what_they_hold();
@@ -814,6 +815,39 @@ void TestMapFormats::refuses_hostile_input()
     QVERIFY(!read.ok());
     QVERIFY2(read.refusal.contains(reason), qPrintable(read.refusal));
     QVERIFY(read.maps.empty());
+}
+
+// The writers' bound refuses a map before it is written from the least each writer spends: that least must
+// never be more than a writer really writes, or a map that fits would be refused.
+void TestMapFormats::writers_spend_at_least_what_the_bound_counts()
+{
+    for (const int events : {0, 1, 9}) {
+        ArticulationMap map;
+        map.name = QStringLiteral("B");
+        for (int i = 0; i < 100; ++i) {
+            MapArticulation articulation;
+            articulation.name = QStringLiteral("a");
+            articulation.number = i;
+            for (int e = 0; e < events; ++e) {
+                MapEvent event;
+                event.kind = e % 2 ? EventKind::program : EventKind::note_on;
+                event.data1 = e;
+                event.data2 = e % 2 ? std::optional<qint64>() : std::optional<qint64>(100);
+                articulation.events.push_back(event);
+            }
+            map.articulations.push_back(articulation);
+        }
+        for (const MapFormat& format : map_formats()) {
+            const WriteOutcome written = write_map(format, map, WriteOptions{});
+            QVERIFY2(written.ok(), qPrintable(written.refusal));
+            QVERIFY2(written.bytes.size() >= least_written_bytes(format, map),
+                     qPrintable(QStringLiteral("%1 with %2 events: %3 bytes written, %4 counted")
+                                    .arg(QLatin1String(format.name))
+                                    .arg(events)
+                                    .arg(written.bytes.size())
+                                    .arg(least_written_bytes(format, map))));
+        }
+    }
 }
 
 void TestMapFormats::looks_formats_up_by_name_and_extension()

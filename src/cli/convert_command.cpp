@@ -266,7 +266,7 @@ int run_map_convert(const ConvertOptions& options, const MapInput& input, const 
             ++digits;
         const int index = warning.mid(4, digits - 4).toInt() - 1;
         const bool other_map =
-            index >= 0 && index < static_cast<int>(read->maps.size()) &&
+            chosen->size() < read->maps.size() && index >= 0 && index < static_cast<int>(read->maps.size()) &&
             std::find(chosen->begin(), chosen->end(), index) == chosen->end() &&
             warning.startsWith(formats::map_label(index, read->maps[static_cast<size_t>(index)].name) +
                                QStringLiteral(": "));

@@ -115,11 +115,11 @@ struct WriterCost {
     qint64 per_event;
 };
 
-constexpr WriterCost WRITER_COSTS[] = {{"plist", 140, 160},  {"expressionmap", 2400, 200},
+constexpr WriterCost WRITER_COSTS[] = {{"plist", 90, 160},   {"expressionmap", 2400, 200},
                                        {"keyswitch", 50, 8}, {"artmap", 200, 230},
-                                       {"reabank", 4, 6},    {"csv", 20, 0},
-                                       {"tsv", 20, 0},       {"json", 70, 0},
-                                       {"markdown", 50, 0}};
+                                       {"reabank", 4, 6},    {"csv", 18, 0},
+                                       {"tsv", 18, 0},       {"json", 60, 0},
+                                       {"markdown", 45, 0}};
 
 QString size_in_mib(qint64 bytes)
 {
@@ -128,7 +128,7 @@ QString size_in_mib(qint64 bytes)
 
 } // namespace
 
-WriteOutcome write_map(const MapFormat& format, const ArticulationMap& map, const WriteOptions& options)
+qint64 least_written_bytes(const MapFormat& format, const ArticulationMap& map)
 {
     qint64 per_articulation = 0;
     qint64 per_event = 0;
@@ -137,14 +137,20 @@ WriteOutcome write_map(const MapFormat& format, const ArticulationMap& map, cons
             per_articulation = cost.per_articulation;
             per_event = cost.per_event;
         }
-    const qint64 limit = written_bytes_limit(format);
     qint64 least = 0;
-    qint64 events = 0;
-    for (const MapArticulation& articulation : map.articulations) {
-        events += static_cast<qint64>(articulation.events.size());
+    for (const MapArticulation& articulation : map.articulations)
         least +=
             per_articulation + static_cast<qint64>(articulation.events.size()) * per_event + articulation.name.size();
-    }
+    return least;
+}
+
+WriteOutcome write_map(const MapFormat& format, const ArticulationMap& map, const WriteOptions& options)
+{
+    const qint64 limit = written_bytes_limit(format);
+    const qint64 least = least_written_bytes(format, map);
+    qint64 events = 0;
+    for (const MapArticulation& articulation : map.articulations)
+        events += static_cast<qint64>(articulation.events.size());
     const auto refused = [&](const QString& size) {
         WriteOutcome outcome;
         outcome.refusal = QStringLiteral("the %1 file would be %2 (%3 articulations, %4 output events), more than the "

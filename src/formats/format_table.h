@@ -33,6 +33,9 @@ bool is_set_format(const MapFormat& format);
 // FORMAT_MAX_BYTES).
 qint64 written_bytes_limit(const MapFormat& format);
 
+// The least bytes the writer of `format` spends on `map`: what write_map holds against the limit.
+qint64 least_written_bytes(const MapFormat& format, const ArticulationMap& map);
+
 // Writes `map` in `format`, bounded: a map whose file would be larger than the format's reader takes (so,
 // in proportion to what was read) is refused before anything is made, from the least the writer spends per
 // articulation, per output event and per character of a name; a file that still comes out larger is refused

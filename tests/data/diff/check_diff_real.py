@@ -231,8 +231,8 @@ HELD = re.compile(r'^row (\d+) "(.*)": a held note is sent as a plain note$')
 NOT_HELD = re.compile(r"^(colour|symbol|group|flags) dropped \(\d+ articulations?\)$"
                       r"|^row \d+ \".*\": (colour|symbol|group|flags) dropped$"
                       r"|^row \d+ \".*\": number .* repeats row \d+'s$|^number .* repeats row \d+'s$"
-                      r"|^(bank|artmap|keyswitch) attributes dropped: .*$"
-                      r"|^row \d+ \".*\": (program|artmap|keyswitch) attributes dropped: .*$")
+                      r"|^(bank|artmap|keyswitch|expression map) attributes dropped: .*$"
+                      r"|^row \d+ \".*\": (program|artmap|keyswitch|slot) attributes dropped: .*$")
 
 
 def check_host_maps(cli, hosts, scratch, failures):
